@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace dravel {
+
+class ByteSource;
+class RawLines;
+class ReferenceTree;
+
+// Rebuilds tree from the data file at path. On failure (Failure carries the message) the tree
+// holds what was built before it and the root is not expanded; the file is always closed.
+void LoadTree(ReferenceTree &tree, const std::string &path);
+
+// Builds the tree from bytes read from source, then closes source and expands the root by one
+// level. Expects an empty tree.
+//
+// The first line is the header. A line starting with "." opens a category (its name is the line
+// without its dots); the line "EOF" ends the tree; any other line is a verb under the current
+// category, named by its text before the first "(". Empty lines make no node, the end of the
+// file ends the tree like "EOF", and verbs before the first category go under a category with
+// an empty name, so nothing is lost and every verb stays a category's child.
+void LoadTree(ReferenceTree &tree, ByteSource &source);
+
+// The whole reload: the tree first, then the raw line list. A failure of the tree stops it with
+// the raw line list unchanged.
+void ReloadData(ReferenceTree &tree, RawLines &lines, const std::string &path);
+
+} // namespace dravel

@@ -1,0 +1,211 @@
+#include "refdata/failure.h"
+#include "refdata/linereader.h"
+#include "refdata/loader.h"
+#include "refdata/rawlines.h"
+#include "refdata/reftree.h"
+
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace dravel;
+using namespace std::string_literals;
+
+namespace {
+
+// One line per node in pre-order: indent by level, image index, text; "+" marks an expanded node.
+std::string Dump(const ReferenceTree &tree)
+{
+    std::string out;
+    for (int i = 0; i < tree.Count(); ++i) {
+        out += std::string(static_cast<std::size_t>(tree.Level(i)) * 2, ' ');
+        out += std::to_string(tree.Image(i));
+        out += tree.Expanded(i) ? "+" : " ";
+        out += tree.Text(i);
+        out += '\n';
+    }
+    return out;
+}
+
+struct LoadCase {
+    const char *what;
+    std::string file;
+    std::string tree;
+};
+
+const LoadCase LoadCases[] = {
+    {"typical file",
+     "2.0 Test\r\n.Str.ings\r\nstrlen(s)|len\r\nstrcpy(d, s)|copy\r\n.Math\r\nsin(x)|sine\r\nEOF\r\n",
+     "2+Dravel File v2.0 Test\n  0 Strings\n    1 strlen\n    1 strcpy\n  0 Math\n    1 sin\n"},
+    {"one category and the end marker", "h\r\n.Only\r\nEOF\r\n",
+     "2+Dravel File vh\n  0 Only\n"},
+    {"empty header and a category made of dots", "\r\n...\r\nf(x)|d\r\nEOF",
+     "2+Dravel File v\n  0 \n    1 f\n"},
+    {"a header reading EOF is header text", "EOF\r\n.C\r\nf(x)|d\r\nEOF\r\n",
+     "2+Dravel File vEOF\n  0 C\n    1 f\n"},
+    {"verb lines without a name part", "h\r\n.C\r\nnoparen|d\r\n(x)|d\r\nEOF \r\neof\r\nEOFx\r\nEOF\r\n",
+     "2+Dravel File vh\n  0 C\n    1 \n    1 \n    1 \n    1 \n    1 \n"},
+    {"duplicate names and categories", "h\r\n.C\r\nf(x)|1\r\nf(y)|2\r\n.C\r\nf(z)|3\r\nEOF\r\n",
+     "2+Dravel File vh\n  0 C\n    1 f\n    1 f\n  0 C\n    1 f\n"},
+    {"lines after the end marker", "h\r\n.C\r\nf(x)|d\r\nEOF\r\n.Later\r\ng(x)|d\r\n",
+     "2+Dravel File vh\n  0 C\n    1 f\n"},
+    {"no end marker stops at the end of the file", "h\r\n.C\r\nf(x)|d\r\n",
+     "2+Dravel File vh\n  0 C\n    1 f\n"},
+    {"Ctrl+Z ends the file", "h\r\n.C\r\nf(x)|d\r\ng(\x1a" "x)|d\r\nEOF\r\n",
+     "2+Dravel File vh\n  0 C\n    1 f\n    1 g\n"},
+    {"blank lines make no node", "h\r\n\r\n.C\r\n\r\nf(x)|d\r\n\r\nEOF\r\n",
+     "2+Dravel File vh\n  0 C\n    1 f\n"},
+    {"verbs before the first category go under an unnamed one", "h\r\nf(x)|d\r\ng(x)|d\r\n.C\r\nk(x)|d\r\nEOF\r\n",
+     "2+Dravel File vh\n  0 \n    1 f\n    1 g\n  0 C\n    1 k\n"},
+    {"end marker right after the header", "h\r\nEOF\r\n", "2+Dravel File vh\n"},
+    {"empty file", "", "2+Dravel File v\n"},
+    {"LF line ends make one header line", "h\n.C\nf(x)|d\nEOF\n", "2+Dravel File vh\n.C\nf(x)|d\nEOF\n\n"},
+    {"NUL is an ordinary byte", "h\r\n.C\r\nf\0g(x)|d\r\nEOF\r\n"s, "2+Dravel File vh\n  0 C\n    1 f\0g\n"s},
+};
+
+TEST(LoadTree, BuildsTheReferenceTree)
+{
+    test::TempDir dir;
+    for (const auto &c : LoadCases) {
+        SCOPED_TRACE(c.what);
+        ReferenceTree tree;
+        LoadTree(tree, dir.write("dravel.dat", c.file));
+        EXPECT_EQ(Dump(tree), c.tree);
+    }
+}
+
+TEST(LoadTree, KeepsParentsRowsAndPreOrder)
+{
+    test::TempDir dir;
+    ReferenceTree tree;
+    LoadTree(tree, dir.write("dravel.dat", "h\r\n.A\r\na1(x)|d\r\na2(x)|d\r\n.B\r\nb1(x)|d\r\nEOF\r\n"));
+    ASSERT_EQ(tree.Count(), 6);
+    ASSERT_EQ(tree.TopLevelCount(), 1);
+    EXPECT_EQ(tree.TopLevel(0), 0);
+    EXPECT_EQ(tree.ChildCount(0), 2);
+    EXPECT_EQ(tree.Child(0, 1), 4); // .B after A's whole subtree
+    EXPECT_EQ(tree.Child(1, 1), 3);
+    EXPECT_EQ(tree.Parent(5), 4);
+    EXPECT_EQ(tree.Row(5), 0);
+    EXPECT_EQ(tree.Row(3), 1);
+    EXPECT_EQ(tree.Parent(0), ReferenceTree::NoNode);
+    EXPECT_EQ(tree.Next(5), ReferenceTree::NoNode);
+    EXPECT_EQ(tree.SelectedImage(2), VerbImage);
+}
+
+// Fails the read after a number of bytes, or the close.
+class FailingSource : public ByteSource {
+public:
+    FailingSource(std::string bytes, std::size_t failAfter, bool failClose)
+        : bytes_(std::move(bytes)), failAfter_(failAfter), failClose_(failClose) {}
+    std::size_t Read(char *buffer, std::size_t size) override
+    {
+        if (pos_ >= failAfter_)
+            throw Failure("I/O error 5");
+        const std::size_t n = std::min({size, failAfter_ - pos_, bytes_.size() - pos_});
+        std::copy_n(bytes_.data() + pos_, n, buffer);
+        pos_ += n;
+        return n;
+    }
+    void Close() override
+    {
+        if (failClose_)
+            throw Failure("I/O error 9");
+    }
+
+private:
+    std::string bytes_;
+    std::size_t pos_ = 0;
+    std::size_t failAfter_;
+    bool failClose_;
+};
+
+const std::string Sample = "h\r\n.A\r\nf(x)|d\r\n.B\r\ng(x)|d\r\nEOF\r\n";
+
+TEST(LoadTree, FailurePartWayKeepsWhatWasBuiltWithTheRootCollapsed)
+{
+    struct Case {
+        const char *what;
+        std::size_t failAfter;
+        bool failClose;
+        int capacity;
+        std::string message;
+        std::string tree;
+    };
+    const Case cases[] = {
+        {"header read fails", 0, false, 100, "I/O error 5", ""},
+        {"read fails in the loop", 15, false, 100, "I/O error 5",
+         "2 Dravel File vh\n  0 A\n    1 f\n"},
+        {"close fails", 1000, true, 100, "I/O error 9",
+         "2 Dravel File vh\n  0 A\n    1 f\n  0 B\n    1 g\n"},
+        {"tree is full", 1000, false, 4, "Unable to insert an item",
+         "2 Dravel File vh\n  0 A\n    1 f\n  0 B\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReferenceTree tree(c.capacity);
+        FailingSource source(Sample, c.failAfter, c.failClose);
+        try {
+            LoadTree(tree, source);
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure &f) {
+            EXPECT_EQ(std::string(f.what()), c.message);
+        }
+        EXPECT_EQ(Dump(tree), c.tree);
+    }
+}
+
+int OpenDescriptors()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
+{
+    test::TempDir dir;
+    const std::string path = dir.write("dravel.dat", Sample + "trailing\r\n");
+    ReferenceTree tree;
+    RawLines lines;
+    const int descriptors = OpenDescriptors();
+
+    ReloadData(tree, lines, path);
+    EXPECT_EQ(tree.Count(), 5);
+    EXPECT_TRUE(tree.Expanded(0));
+    EXPECT_FALSE(tree.Expanded(1));
+    ASSERT_EQ(lines.Count(), 7u);
+    EXPECT_EQ(lines.At(6), "trailing");
+
+    // The file is deleted: the tree empties, the raw lines stay from the last load.
+    std::filesystem::remove(path);
+    try {
+        ReloadData(tree, lines, path);
+        ADD_FAILURE() << "no failure";
+    } catch (const Failure &f) {
+        EXPECT_EQ(std::string(f.what()), "File not found");
+    }
+    EXPECT_TRUE(tree.Empty());
+    EXPECT_EQ(lines.Count(), 7u);
+
+    // A directory in its place fails at the header: the file is still released.
+    std::filesystem::create_directory(path);
+    EXPECT_THROW(ReloadData(tree, lines, path), Failure);
+    EXPECT_TRUE(tree.Empty());
+    EXPECT_EQ(lines.Count(), 7u);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+
+    // The file comes back with other content.
+    std::filesystem::remove(path);
+    dir.write("dravel.dat", "new\r\n.C\r\nEOF\r\n");
+    ReloadData(tree, lines, path);
+    EXPECT_EQ(tree.Text(0), "Dravel File vnew");
+    EXPECT_EQ(lines.Count(), 3u);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "refdata/rawlines.h"
+#include "refdata/reftree.h"
+#include "refdata/search.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravel;
+
+namespace {
+
+ReferenceTree SampleTree()
+{
+    ReferenceTree tree;
+    const int root = tree.AddTopLevel("Dravel File v2.0 Sample", RootImage);
+    const int strings = tree.AddChild(root, "Strings", CategoryImage); // 1
+    tree.AddChild(strings, "strlen", VerbImage);                       // 2
+    tree.AddChild(strings, "STRCPY", VerbImage);                       // 3
+    tree.AddChild(strings, "\xC4pfel", VerbImage);                     // 4
+    const int math = tree.AddChild(root, "Math", CategoryImage);       // 5
+    tree.AddChild(math, "sin", VerbImage);                             // 6
+    tree.AddChild(math, "strtod", VerbImage);                          // 7
+    return tree;
+}
+
+TEST(FindNode, FoldsOnlyAToZAndWalksInPreOrder)
+{
+    const ReferenceTree tree = SampleTree();
+    struct Case {
+        std::string_view needle;
+        int start;
+        int expected;
+    };
+    constexpr int None = ReferenceTree::NoNode;
+    constexpr Case cases[] = {
+        {"STR", 0, 1},      {"str", 2, 2},     {"strcpy", 0, 3}, {"Cpy", 0, 3},
+        {"str", 4, 7},      {"str", 8, None},  {"str", 99, None}, {"", 0, None},
+        {"\xC4pf", 0, 4},   {"\xE4pf", 0, None}, {"file v2", 0, 0}, {"math", 0, 5},
+        {"strtodx", 0, None}, {"n", 6, 6},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FindNode(tree, c.needle, c.start), c.expected) << c.needle << " from " << c.start;
+}
+
+TEST(FindLineByName, FirstExactMatchInFileOrder)
+{
+    RawLines lines;
+    lines.Assign("2.0 header\r\n.Cat\r\nf(x)|first\r\nF(x)|upper\r\n.Other\r\nf(y)|second\r\n"
+                 " f(z)|spaced\r\nEOF\r\n");
+    struct Case {
+        std::string_view name;
+        std::optional<std::size_t> expected;
+    };
+    const Case cases[] = {
+        {"f", 2}, {"F", 3}, {" f", 6}, {"g", std::nullopt}, {"", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FindLineByName(lines, c.name), c.expected) << c.name;
+    EXPECT_EQ(FindLineByName(RawLines(), "f"), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+#include "errorreport.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace dravel {
+
+QString ErrorReportText(const QString &message)
+{
+    if (message.isEmpty() || message.back() <= QLatin1Char('.'))
+        return message;
+    return message + QLatin1Char('.');
+}
+
+void ShowErrorReport(const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Dravel"), ErrorReportText(message),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+} // namespace dravel
