@@ -1,0 +1,312 @@
+#include "about.h"
+
+#include "errorreport.h"
+#include "identity.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QColor>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QList>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRect>
+#include <QScreen>
+#include <QShowEvent>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dravel {
+
+namespace {
+
+// The box is laid out in pixels for a font whose lines are this many pixels high.
+constexpr int LayoutLineHeight = 13;
+
+// Client area, in layout pixels.
+constexpr int ClientWidth = 238;
+constexpr int ClientHeight = 210;
+
+// The application icon is shown at the standard icon size.
+constexpr int IconSize = 32;
+
+// Sets a label's text and widens it to fit: never narrower than its place in the layout (kept as
+// its minimum width), growing to the left when right-aligned and to the right otherwise.
+void SetFittedText(QLabel *label, const QString &text) {
+    label->setText(text);
+    const QRect place = label->geometry();
+    const int width = std::max(label->minimumWidth(), label->sizeHint().width());
+    if (label->alignment() & Qt::AlignRight)
+        label->setGeometry(place.x() + place.width() - width, place.y(), width, place.height());
+    else
+        label->setGeometry(place.x(), place.y(), width, place.height());
+}
+
+// The value of one "Name:   1234 kB" line, in kB, or nothing when the line is about another figure.
+bool ReadKilobytes(const QByteArray &line, const QByteArray &name, std::uint64_t &kilobytes) {
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0 || line.left(colon).trimmed() != name)
+        return false;
+    QByteArray value = line.mid(colon + 1).trimmed();
+    if (value.endsWith("kB"))
+        value = value.chopped(2).trimmed();
+    bool ok = false;
+    const qulonglong number = value.toULongLong(&ok);
+    kilobytes = ok ? number : 0;
+    return true;
+}
+
+} // namespace
+
+MemoryStatus ParseMemoryStatus(const QByteArray &meminfo) {
+    std::uint64_t totalKb = 0;
+    std::uint64_t availableKb = 0;
+    std::uint64_t freeKb = 0;
+    bool haveAvailable = false;
+    for (const QByteArray &line : meminfo.split('\n')) {
+        std::uint64_t value = 0;
+        if (ReadKilobytes(line, QByteArrayLiteral("MemTotal"), value)) {
+            totalKb = value;
+        } else if (ReadKilobytes(line, QByteArrayLiteral("MemAvailable"), value)) {
+            availableKb = value;
+            haveAvailable = true;
+        } else if (ReadKilobytes(line, QByteArrayLiteral("MemFree"), value)) {
+            freeKb = value;
+        }
+    }
+    if (!haveAvailable)
+        availableKb = freeKb;
+    availableKb = std::min(availableKb, totalKb);
+
+    MemoryStatus status;
+    status.total = totalKb * 1024;
+    status.available = availableKb * 1024;
+    if (totalKb > 0)
+        status.load = static_cast<unsigned>((totalKb - availableKb) * 100 / totalKb);
+    return status;
+}
+
+MemoryStatus ReadMemoryStatus() {
+    QFile file(QStringLiteral("/proc/meminfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return ParseMemoryStatus(file.readAll());
+}
+
+QString MegabytesText(std::uint64_t bytes) {
+    return QString::number(bytes / 1'000'000) + QLatin1String(" MB");
+}
+
+QString LoadText(unsigned percent) {
+    return QString::number(percent) + QLatin1String(" %");
+}
+
+QString TotalPhysicalMemoryText() {
+    return MegabytesText(ReadMemoryStatus().total);
+}
+
+QString FreePhysicalMemoryText() {
+    return MegabytesText(ReadMemoryStatus().available);
+}
+
+QString MemoryLoadText() {
+    return LoadText(ReadMemoryStatus().load);
+}
+
+TAboutForm::TAboutForm(const ProgramIdentity &identity, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      identity_(identity) {
+    // Everything scales with the font, so larger fonts don't clip.
+    scale_ = static_cast<qreal>(QFontMetrics(font()).height()) / LayoutLineHeight;
+    setFixedSize(Scaled(QRect(0, 0, ClientWidth, ClientHeight)).size());
+    setSizeGripEnabled(false);
+
+    ProgramIcon =
+        AddLabel("ProgramIcon", QRect(8, 8, 33, 33), QString(), Qt::AlignLeft | Qt::AlignTop);
+
+    PN = AddLabel("PN", QRect(48, 8, 80, 16), QString());
+    QFont nameFont = PN->font();
+    nameFont.setPointSize(10);
+    PN->setFont(nameFont);
+
+    V = AddLabel("V", QRect(48, 24, 125, 13), QString());
+    Label3 = AddLabel("Label3", QRect(48, 56, 157, 13),
+                      QStringLiteral("Written by the Dravel developers"));
+    Copyright = AddLabel("Copyright", QRect(48, 72, 178, 13),
+                         QStringLiteral("Copyright \u00a9 2026 Pennick"));
+    Label4 = AddLabel("Label4", QRect(48, 90, 59, 13), QStringLiteral("Home Page:"));
+
+    url = AddLabel("url", QRect(112, 90, 56, 13), QStringLiteral("Pennick"));
+    QFont linkFont = url->font();
+    linkFont.setUnderline(true);
+    url->setFont(linkFont);
+    QPalette linkPalette = url->palette();
+    linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    url->setPalette(linkPalette);
+    url->setCursor(Qt::PointingHandCursor);
+    url->setFocusPolicy(Qt::NoFocus);
+    url->setAccessibleName(QStringLiteral("Home Page: Pennick"));
+    url->setAccessibleDescription(QLatin1String(HomePageAddress));
+    url->setToolTip(QLatin1String(HomePageAddress));
+    SetFittedText(url, url->text()); // the underlined font may be wider
+    url->installEventFilter(this);
+
+    Bevel1 = AddBevel("Bevel1", QRect(48, 104, 185, 10));
+
+    PhMemT = AddLabel("PhMemT", QRect(48, 120, 109, 13), QStringLiteral("Total Physical Memory:"));
+    PhMem = AddLabel("PhMem", QRect(207, 120, 25, 13), QString(), Qt::AlignRight);
+    Label2 = AddLabel("Label2", QRect(48, 136, 106, 13), QStringLiteral("Free Physical Memory:"));
+    freephymem = AddLabel("freephymem", QRect(207, 136, 25, 13), QString(), Qt::AlignRight);
+    Label1 = AddLabel("Label1", QRect(48, 152, 100, 13), QStringLiteral("Total Memory in Use:"));
+    UsMemP = AddLabel("UsMemP", QRect(207, 152, 17, 13), QString(), Qt::AlignRight);
+
+    Bevel2 = AddBevel("Bevel2", QRect(48, 163, 185, 10));
+
+    OKButton = new QPushButton(QStringLiteral("&OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(Scaled(QRect(95, 180, 75, 25)));
+    OKButton->setDefault(true);
+    OKButton->setFocusPolicy(Qt::StrongFocus);
+    OKButton->installEventFilter(this);
+    connect(OKButton, &QPushButton::clicked, this, [this] { Guarded([&] { OKButtonClick(); }); });
+    OKButton->setFocus();
+}
+
+QRect TAboutForm::Scaled(const QRect &place) const {
+    // Scale the edges rather than the sizes, so that edges shared in the layout stay shared.
+    const auto scale = [this](int v) { return static_cast<int>(std::lround(v * scale_)); };
+    const int left = scale(place.x());
+    const int top = scale(place.y());
+    return QRect(left, top, scale(place.x() + place.width()) - left,
+                 scale(place.y() + place.height()) - top);
+}
+
+QLabel *TAboutForm::AddLabel(const char *name, const QRect &place, const QString &text,
+                             Qt::Alignment alignment) {
+    auto *label = new QLabel(this);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(alignment |
+                        (alignment & Qt::AlignVertical_Mask ? Qt::Alignment() : Qt::AlignVCenter));
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(Scaled(place));
+    label->setMinimumWidth(label->width());
+    SetFittedText(label, text);
+    return label;
+}
+
+QFrame *TAboutForm::AddBevel(const char *name, const QRect &place) {
+    // An etched line along the bottom edge of the place: shadow above, highlight below.
+    constexpr int LineHeight = 2;
+    const QRect scaled = Scaled(place);
+    auto *bevel = new QFrame(this);
+    bevel->setObjectName(QLatin1String(name));
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setLineWidth(1);
+    bevel->setGeometry(scaled.x(), scaled.y() + scaled.height() - LineHeight, scaled.width(),
+                       LineHeight);
+    return bevel;
+}
+
+void TAboutForm::showEvent(QShowEvent *event) {
+    Guarded([&] {
+        if (!event->spontaneous()) {
+            // First showing: centred on the screen (not over the main window, as a dialog would
+            // be by default). Later showings: where the box was last hidden.
+            if (!shownBefore_) {
+                QPoint position(0, 0);
+                if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+                    const QRect area = screen->availableGeometry();
+                    const QSize outer = frameGeometry().size();
+                    position = QPoint(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+                                      area.y() + std::max(0, (area.height() - outer.height()) / 2));
+                }
+                move(position);
+            } else {
+                move(lastPosition_);
+            }
+            FormActivate();
+        }
+        QDialog::showEvent(event);
+    });
+}
+
+void TAboutForm::hideEvent(QHideEvent *event) {
+    Guarded([&] {
+        if (!event->spontaneous()) {
+            lastPosition_ = pos();
+            shownBefore_ = true;
+        }
+        QDialog::hideEvent(event);
+    });
+}
+
+void TAboutForm::keyPressEvent(QKeyEvent *event) {
+    Guarded([&] {
+        // Escape leaves the box open; only the OK button and the close box close it.
+        if (event->key() == Qt::Key_Escape) {
+            event->accept();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    });
+}
+
+bool TAboutForm::eventFilter(QObject *watched, QEvent *event) {
+    bool handled = false;
+    Guarded([&] {
+        if (watched == url && event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                url->rect().contains(mouse->position().toPoint())) {
+                urlClick();
+                handled = true;
+            }
+        } else if (watched == OKButton && event->type() == QEvent::KeyPress) {
+            // Enter presses the OK button only on its own, not with Shift, Ctrl or Alt.
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter &&
+                (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+                handled = true;
+        }
+    });
+    return handled || QDialog::eventFilter(watched, event);
+}
+
+void TAboutForm::FormActivate() {
+    ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(QSize(IconSize, IconSize)));
+    SetFittedText(PhMem, TotalPhysicalMemoryText());
+    SetFittedText(UsMemP, MemoryLoadText());
+    SetFittedText(freephymem, FreePhysicalMemoryText());
+    setWindowTitle(QStringLiteral("About ") + identity_.ProgramName());
+    SetFittedText(PN, identity_.ProgramName());
+    SetFittedText(V, QStringLiteral("Version ") + identity_.ProgramVersion());
+    url->setToolTip(QLatin1String(HomePageAddress));
+}
+
+void TAboutForm::urlClick() {
+    // Whether a browser could be started is not reported; the box stays open either way.
+    static_cast<void>(QDesktopServices::openUrl(QUrl(QLatin1String(HomePageAddress))));
+}
+
+void TAboutForm::OKButtonClick() {
+    accept();
+}
+
+} // namespace dravel

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+
+class QByteArray;
+class QEvent;
+class QFrame;
+class QHideEvent;
+class QKeyEvent;
+class QLabel;
+class QObject;
+class QPushButton;
+class QRect;
+class QShowEvent;
+
+namespace dravel {
+
+class ProgramIdentity;
+
+// Dravel's home page, shown as the About box's link.
+inline constexpr char HomePageAddress[] = "https://pennick.example/dravel/";
+static_assert(sizeof(HomePageAddress) - 1 <= 79, "the home page address must fit in 79 characters");
+
+// The machine's memory, in bytes, and the share of it in use, in percent (0..100).
+struct MemoryStatus {
+    std::uint64_t total = 0;
+    std::uint64_t available = 0;
+    unsigned load = 0;
+
+    friend bool operator==(const MemoryStatus &, const MemoryStatus &) = default;
+};
+
+// Reads the memory status from the text of /proc/meminfo: MemTotal and MemAvailable (MemFree when
+// an old kernel has no MemAvailable), in kB. Missing or unreadable figures count as zero.
+MemoryStatus ParseMemoryStatus(const QByteArray &meminfo);
+
+// The memory status right now; all zeros when /proc/meminfo cannot be read.
+MemoryStatus ReadMemoryStatus();
+
+// "<bytes / 1,000,000> MB", the remainder dropped.
+QString MegabytesText(std::uint64_t bytes);
+
+// "<percent> %".
+QString LoadText(unsigned percent);
+
+// The About box's memory figures, each from a fresh reading of the memory status.
+QString TotalPhysicalMemoryText();
+QString FreePhysicalMemoryText();
+QString MemoryLoadText();
+
+// The About box: program name and version, credits, home page link and the memory status.
+// Created once at start-up and shown with exec() each time; it refreshes its contents whenever
+// it is shown, opens centred on the screen the first time and where it was left afterwards.
+// Enter closes it, Escape does not; the close box does.
+class TAboutForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TAboutForm(const ProgramIdentity &identity, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *AddLabel(const char *name, const QRect &place, const QString &text,
+                     Qt::Alignment alignment = Qt::AlignLeft);
+    QFrame *AddBevel(const char *name, const QRect &place);
+    QRect Scaled(const QRect &place) const;
+
+    void FormActivate();
+    void urlClick();
+    void OKButtonClick();
+
+    const ProgramIdentity &identity_;
+    qreal scale_ = 1.0;
+    bool shownBefore_ = false;
+    QPoint lastPosition_;
+
+    QLabel *ProgramIcon = nullptr;
+    QLabel *PN = nullptr;
+    QLabel *V = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Copyright = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *url = nullptr;
+    QFrame *Bevel1 = nullptr;
+    QLabel *PhMemT = nullptr;
+    QLabel *PhMem = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *freephymem = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *UsMemP = nullptr;
+    QFrame *Bevel2 = nullptr;
+    QPushButton *OKButton = nullptr;
+};
+
+} // namespace dravel
