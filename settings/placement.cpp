@@ -1,0 +1,40 @@
+#include "settings/placement.h"
+
+#include "settings/placementstore.h"
+
+namespace dravel {
+
+namespace {
+
+constexpr std::string_view WidthName = "MF_Width";
+constexpr std::string_view HeightName = "MF_Height";
+constexpr std::string_view TopName = "MF_Top";
+constexpr std::string_view LeftName = "MF_Left";
+constexpr std::string_view MaximizedName = "MF_Maximized";
+
+} // namespace
+
+void LoadPlacementInto(PlacementTarget &target)
+{
+    const PlacementStore store;
+    if (store.ReadFlag(MaximizedName, false)) {
+        target.SetMaximized();
+        return;
+    }
+    target.SetWidth(store.ReadInteger(WidthName, 300));
+    target.SetHeight(store.ReadInteger(HeightName, 380));
+    target.SetTop(store.ReadInteger(TopName, 20));
+    target.SetLeft(store.ReadInteger(LeftName, 20));
+}
+
+void SavePlacementFrom(const PlacementTarget &target)
+{
+    PlacementStore store;
+    store.WriteInteger(WidthName, target.Width());
+    store.WriteInteger(HeightName, target.Height());
+    store.WriteInteger(TopName, target.Top());
+    store.WriteInteger(LeftName, target.Left());
+    store.WriteFlag(MaximizedName, target.IsMaximized());
+}
+
+} // namespace dravel

@@ -1,0 +1,33 @@
+#pragma once
+
+namespace dravel {
+
+// The window whose placement is remembered between runs, as the load and save see it.
+class PlacementTarget {
+public:
+    virtual ~PlacementTarget() = default;
+
+    virtual void SetWidth(int width) = 0;
+    virtual void SetHeight(int height) = 0;
+    virtual void SetTop(int top) = 0;
+    virtual void SetLeft(int left) = 0;
+    virtual void SetMaximized() = 0;
+
+    // The outer bounds of the window, frame included.
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual int Top() const = 0;
+    virtual int Left() const = 0;
+    virtual bool IsMaximized() const = 0;
+};
+
+// Applies the stored placement: MF_Maximized (default false) first; a maximised window reads
+// nothing else. Otherwise MF_Width (300), MF_Height (380), MF_Top (20) and MF_Left (20), each
+// applied before the next is read, so a failure (dravel::Failure) leaves the earlier ones applied.
+void LoadPlacementInto(PlacementTarget &target);
+
+// Stores MF_Width, MF_Height, MF_Top, MF_Left and MF_Maximized in that order, each written out
+// on its own; a failure (dravel::Failure) stops at that value with the earlier ones stored.
+void SavePlacementFrom(const PlacementTarget &target);
+
+} // namespace dravel

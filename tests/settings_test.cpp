@@ -1,0 +1,490 @@
+#include "refdata/failure.h"
+#include "settings/placement.h"
+#include "settings/placementstore.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace dravel;
+
+namespace {
+
+// --- the text-to-integer rules --------------------------------------------------------------
+
+struct ParseCase {
+    std::string_view text;
+    std::optional<std::int32_t> value;
+};
+
+const ParseCase ParseCases[] = {
+    // decimal, with an optional sign
+    {"640", 640},
+    {"0", 0},
+    {"-0", 0},
+    {"007", 7},
+    {"+5", 5},
+    {"-4", -4},
+    {"2147483647", INT32_MAX},
+    {"-2147483648", INT32_MIN},
+    {"000000000000000000012", 12},
+    // leading blanks: anything up to ' '
+    {" 640", 640},
+    {"\t12", 12},
+    {"\r\n\x01\x1f 7", 7},
+    {" -4", -4},
+    // hexadecimal: every introducer, any case of digits
+    {"$280", 640},
+    {"0x280", 640},
+    {"0X280", 640},
+    {"x280", 640},
+    {"X280", 640},
+    {"$aBcD", 0xABCD},
+    {" $10", 16},
+    {"0x0", 0},
+    // up to eight significant hex digits, spelling a 32-bit pattern
+    {"$FFFFFFFF", -1},
+    {"$80000000", INT32_MIN},
+    {"$7FFFFFFF", INT32_MAX},
+    {"$0000000FF", 255},
+    {"0x000000000000", 0},
+    {"$100000000", std::nullopt},
+    {"$123456789", std::nullopt},
+    // decimal out of range
+    {"2147483648", std::nullopt},
+    {"-2147483649", std::nullopt},
+    {"99999999999", std::nullopt},
+    {"-99999999999999999999", std::nullopt},
+    // nothing or only blanks
+    {"", std::nullopt},
+    {"   ", std::nullopt},
+    {"+", std::nullopt},
+    {"-", std::nullopt},
+    {"$", std::nullopt},
+    {"0x", std::nullopt},
+    {"x", std::nullopt},
+    // hexadecimal takes no sign, inside or out
+    {"$-1", std::nullopt},
+    {"-$1", std::nullopt},
+    {"+0x10", std::nullopt},
+    // anything left over
+    {"640 ", std::nullopt},
+    {"640\t", std::nullopt},
+    {"640abc", std::nullopt},
+    {"abc", std::nullopt},
+    {"- 5", std::nullopt},
+    {"1 2", std::nullopt},
+    {"1.5", std::nullopt},
+    {"1e3", std::nullopt},
+    {"$12G", std::nullopt},
+    {"00x5", std::nullopt},
+    {"0x$5", std::nullopt},
+    // a no-break space is not a blank, an Arabic-Indic one is not a digit
+    {"\xc2\xa0" "5", std::nullopt},
+    {"\xd9\xa1", std::nullopt},
+};
+
+TEST(StoredInteger, ConvertsByDravelsRules)
+{
+    for (const ParseCase &c : ParseCases) {
+        SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\"");
+        EXPECT_EQ(ParseStoredInteger(c.text), c.value);
+    }
+}
+
+// --- a store of its own in a temporary directory ----------------------------------------------
+
+// Points QSettings' user scope at a fresh directory, so the store is <dir>/Pennick/Dravel.conf.
+class SettingsDir : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
+    }
+
+    std::filesystem::path StoreDir() const
+    {
+        return std::filesystem::path(dir_.path().toStdString()) / "Pennick";
+    }
+    std::filesystem::path ConfPath() const { return StoreDir() / "Dravel.conf"; }
+
+    void WriteConf(std::string_view text) const
+    {
+        std::filesystem::create_directories(StoreDir());
+        std::ofstream out(ConfPath(), std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+
+    std::string ReadConf() const
+    {
+        std::ifstream in(ConfPath(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // The file's first line, then its other lines in sorted order, since QSettings picks the
+    // order of the keys.
+    std::vector<std::string> SortedConf() const
+    {
+        std::istringstream in(ReadConf());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                lines.push_back(line);
+        if (!lines.empty())
+            std::sort(lines.begin() + 1, lines.end());
+        return lines;
+    }
+
+    QTemporaryDir dir_;
+};
+
+// Makes a directory immutable while it lives: nothing can be created in it or renamed into it,
+// not even by root, which file permissions would not stop.
+class ImmutableDir {
+public:
+    explicit ImmutableDir(const std::filesystem::path &path)
+        : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY))
+    {
+        if (fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0) {
+            const int immutable = flags_ | FS_IMMUTABLE_FL;
+            set_ = ioctl(fd_, FS_IOC_SETFLAGS, &immutable) == 0;
+        }
+    }
+    ~ImmutableDir()
+    {
+        if (set_)
+            ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    ImmutableDir(const ImmutableDir &) = delete;
+    ImmutableDir &operator=(const ImmutableDir &) = delete;
+
+    bool IsSet() const { return set_; }
+
+private:
+    int fd_ = -1;
+    int flags_ = 0;
+    bool set_ = false;
+};
+
+template <class Case>
+class StoreCase : public SettingsDir, public testing::WithParamInterface<Case> {};
+
+// --- reading values -------------------------------------------------------------------------
+
+TEST_F(SettingsDir, AbsentValuesGiveTheDefault)
+{
+    for (const bool withFile : {false, true}) {
+        SCOPED_TRACE(withFile ? "file with other values" : "no file");
+        if (withFile)
+            WriteConf("[General]\nOther=1\n[Window]\nMF_Width=640\nMF_Maximized=1\n");
+        const PlacementStore store;
+        EXPECT_EQ(store.ReadInteger("MF_Width", 300), 300);
+        EXPECT_EQ(store.ReadInteger("MF_Width", -7), -7);
+        EXPECT_FALSE(store.ReadFlag("MF_Maximized", false));
+        EXPECT_TRUE(store.ReadFlag("MF_Maximized", true));
+    }
+}
+
+struct IntegerTextCase {
+    const char *line;
+    int value;
+};
+
+void PrintTo(const IntegerTextCase &c, std::ostream *out)
+{
+    *out << c.line;
+}
+
+using IntegerText = StoreCase<IntegerTextCase>;
+
+TEST_P(IntegerText, ReadsAsTheTextConverts)
+{
+    WriteConf(std::string("[General]\n") + GetParam().line + "\n");
+    EXPECT_EQ(PlacementStore().ReadInteger("MF_Width", 300), GetParam().value);
+}
+
+// How the file's own syntax reaches the conversion: blanks survive only inside quotes, and a
+// quoted comma is part of one text rather than a list.
+INSTANTIATE_TEST_SUITE_P(, IntegerText,
+                         testing::Values(IntegerTextCase{"MF_Width=640", 640},
+                                         IntegerTextCase{"MF_Width=$280", 640},
+                                         IntegerTextCase{"MF_Width=-8", -8},
+                                         IntegerTextCase{"MF_Width=\" 640\"", 640},
+                                         IntegerTextCase{"MF_Width=\"640 \"", 300},
+                                         IntegerTextCase{"MF_Width=", 300},
+                                         IntegerTextCase{"MF_Width=\"1, 2\"", 300},
+                                         IntegerTextCase{"MF_Width=abc", 300},
+                                         IntegerTextCase{"MF_Width=@@ByteArray(640)", 300}));
+
+struct FlagTextCase {
+    const char *text;
+    bool defaultValue;
+    bool value;
+};
+
+void PrintTo(const FlagTextCase &c, std::ostream *out)
+{
+    *out << "\"" << c.text << "\" default " << c.defaultValue;
+}
+
+using FlagText = StoreCase<FlagTextCase>;
+
+TEST_P(FlagText, IsTrueWhenTheIntegerIsNotZero)
+{
+    WriteConf(std::string("[General]\nMF_Maximized=") + GetParam().text + "\n");
+    EXPECT_EQ(PlacementStore().ReadFlag("MF_Maximized", GetParam().defaultValue), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(, FlagText,
+                         testing::Values(FlagTextCase{"1", false, true}, FlagTextCase{"2", false, true},
+                                         FlagTextCase{"-1", false, true}, FlagTextCase{"$10", false, true},
+                                         FlagTextCase{"0", false, false}, FlagTextCase{"0", true, false},
+                                         FlagTextCase{"yes", false, false}, FlagTextCase{"yes", true, true},
+                                         FlagTextCase{"", false, false}, FlagTextCase{"", true, true}));
+
+using WrongType = StoreCase<const char *>;
+
+TEST_P(WrongType, FailsNamingTheValue)
+{
+    WriteConf(std::string("[General]\nMF_Width=") + GetParam() + "\n");
+    const PlacementStore store;
+    try {
+        store.ReadInteger("MF_Width", 300);
+        FAIL() << "no failure";
+    } catch (const Failure &failure) {
+        EXPECT_STREQ(failure.what(), "Invalid data type for 'MF_Width'");
+    }
+}
+
+// Everything QSettings reads back as something other than one text.
+INSTANTIATE_TEST_SUITE_P(, WrongType,
+                         testing::Values("1, 2", "640,", "@ByteArray(640)", "@ByteArray()",
+                                         R"(@Variant(\0\0\0\xe\0%\x8a\x98))", "@Rect(1 2 3 4)",
+                                         "@Size(640 480)", "@Invalid()"));
+
+// --- loading into a window --------------------------------------------------------------------
+
+// A window that logs what is applied to it and reports the bounds it was given.
+class RecordingTarget : public PlacementTarget {
+public:
+    void SetWidth(int value) override { Apply("SetWidth", width, value); }
+    void SetHeight(int value) override { Apply("SetHeight", height, value); }
+    void SetTop(int value) override { Apply("SetTop", top, value); }
+    void SetLeft(int value) override { Apply("SetLeft", left, value); }
+    void SetMaximized() override
+    {
+        log.push_back("SetMaximized");
+        maximized = true;
+    }
+
+    int Width() const override { return width; }
+    int Height() const override { return height; }
+    int Top() const override
+    {
+        if (onTop)
+            onTop();
+        return top;
+    }
+    int Left() const override { return left; }
+    bool IsMaximized() const override { return maximized; }
+
+    std::vector<std::string> log;
+    int width = 0;
+    int height = 0;
+    int top = 0;
+    int left = 0;
+    bool maximized = false;
+    std::function<void()> onTop; // runs when the top is asked for
+
+private:
+    void Apply(const char *what, int &field, int value)
+    {
+        log.push_back(std::string(what) + "(" + std::to_string(value) + ")");
+        field = value;
+    }
+};
+
+struct LoadCase {
+    const char *what;
+    const char *conf; // no file when null
+    std::vector<std::string> applied;
+    const char *failure; // none when null
+};
+
+void PrintTo(const LoadCase &c, std::ostream *out)
+{
+    *out << c.what;
+}
+
+using Load = StoreCase<LoadCase>;
+
+TEST_P(Load, AppliesValuesInOrderUntilOneFails)
+{
+    const LoadCase &c = GetParam();
+    if (c.conf)
+        WriteConf(c.conf);
+    RecordingTarget target;
+    try {
+        LoadPlacementInto(target);
+        EXPECT_EQ(c.failure, nullptr) << "no failure";
+    } catch (const Failure &failure) {
+        EXPECT_STREQ(failure.what(), c.failure ? c.failure : "(none)");
+    }
+    EXPECT_EQ(target.log, c.applied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Load,
+    testing::Values(
+        LoadCase{"nothing stored", nullptr,
+                 {"SetWidth(300)", "SetHeight(380)", "SetTop(20)", "SetLeft(20)"}, nullptr},
+        LoadCase{"all stored",
+                 "[General]\nMF_Left=-8\nMF_Top=$10\nMF_Height=480\nMF_Width=640\nMF_Maximized=0\n",
+                 {"SetWidth(640)", "SetHeight(480)", "SetTop(16)", "SetLeft(-8)"}, nullptr},
+        LoadCase{"some stored, some not integers", "[General]\nMF_Height=tall\nMF_Left=5\n",
+                 {"SetWidth(300)", "SetHeight(380)", "SetTop(20)", "SetLeft(5)"}, nullptr},
+        LoadCase{"values in a group are not Dravel's",
+                 "[General]\nMF_Top=1\n[Window]\nMF_Maximized=1\nMF_Width=640\n",
+                 {"SetWidth(300)", "SetHeight(380)", "SetTop(1)", "SetLeft(20)"}, nullptr},
+        LoadCase{"maximised reads no bounds", "[General]\nMF_Maximized=1\nMF_Width=1, 2\n",
+                 {"SetMaximized"}, nullptr},
+        LoadCase{"wrong type stops the load, earlier values stay applied",
+                 "[General]\nMF_Width=640\nMF_Height=@ByteArray(480)\nMF_Top=10\n",
+                 {"SetWidth(640)"}, "Invalid data type for 'MF_Height'"},
+        LoadCase{"wrong type of the last value", "[General]\nMF_Left=@Rect(1 2 3 4)\n",
+                 {"SetWidth(300)", "SetHeight(380)", "SetTop(20)"}, "Invalid data type for 'MF_Left'"},
+        LoadCase{"wrong type of the maximised flag applies nothing",
+                 "[General]\nMF_Maximized=1, 2\nMF_Width=640\n", {}, "Invalid data type for 'MF_Maximized'"}));
+
+// --- saving from a window ---------------------------------------------------------------------
+
+TEST_F(SettingsDir, LoadWithNothingStoredThenSaveStoresAllFive)
+{
+    RecordingTarget target;
+    LoadPlacementInto(target);
+    SavePlacementFrom(target);
+    EXPECT_EQ(SortedConf(), (std::vector<std::string>{"[General]", "MF_Height=380", "MF_Left=20",
+                                                      "MF_Maximized=0", "MF_Top=20", "MF_Width=300"}));
+}
+
+TEST_F(SettingsDir, SaveStoresPlainTextsInGeneral)
+{
+    RecordingTarget target;
+    target.width = 640;
+    target.height = 480;
+    target.top = -8;
+    target.left = 1920;
+    SavePlacementFrom(target);
+    EXPECT_EQ(SortedConf(), (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Left=1920",
+                                                      "MF_Maximized=0", "MF_Top=-8", "MF_Width=640"}));
+
+    // A maximised window still stores the bounds it reports.
+    target.maximized = true;
+    target.width = 1024;
+    SavePlacementFrom(target);
+    EXPECT_EQ(SortedConf(), (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Left=1920",
+                                                      "MF_Maximized=1", "MF_Top=-8", "MF_Width=1024"}));
+}
+
+TEST_F(SettingsDir, SavedBoundsLoadBackUnchanged)
+{
+    RecordingTarget saved;
+    saved.width = INT_MAX;
+    saved.height = 0;
+    saved.top = INT_MIN;
+    saved.left = -1;
+    SavePlacementFrom(saved);
+
+    // Also read back through QSettings' in-process cache of the file, which keeps the types
+    // values were written with: a number instead of a text would fail here.
+    RecordingTarget loaded;
+    LoadPlacementInto(loaded);
+    EXPECT_EQ(loaded.log, (std::vector<std::string>{"SetWidth(2147483647)", "SetHeight(0)",
+                                                    "SetTop(-2147483648)", "SetLeft(-1)"}));
+}
+
+TEST_F(SettingsDir, SaveFailsAtTheFirstValueWhenTheStoreCannotBeWritten)
+{
+    // A regular file where the store's directory belongs.
+    { std::ofstream blocker(StoreDir()); }
+    RecordingTarget target;
+    target.width = 640;
+    try {
+        SavePlacementFrom(target);
+        FAIL() << "no failure";
+    } catch (const Failure &failure) {
+        EXPECT_STREQ(failure.what(), "Failed to set data for 'MF_Width'");
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(StoreDir()));
+    EXPECT_EQ(std::filesystem::file_size(StoreDir()), 0u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path().toStdString()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(SettingsDir, FailedWriteLeavesTheFileAsItWas)
+{
+    const std::string before = "[General]\nMF_Width=111\nMF_Top=5\n";
+    WriteConf(before);
+    {
+        const ImmutableDir locked(StoreDir());
+        if (!locked.IsSet())
+            GTEST_SKIP() << "this file system cannot make a directory immutable";
+        PlacementStore store;
+        try {
+            store.WriteInteger("MF_Width", 640);
+            FAIL() << "no failure";
+        } catch (const Failure &failure) {
+            EXPECT_STREQ(failure.what(), "Failed to set data for 'MF_Width'");
+        }
+    }
+    EXPECT_EQ(ReadConf(), before);
+}
+
+TEST_F(SettingsDir, SaveStopsAtTheFailingValueKeepingTheEarlierOnes)
+{
+    std::filesystem::create_directories(StoreDir());
+    if (!ImmutableDir(StoreDir()).IsSet())
+        GTEST_SKIP() << "this file system cannot make a directory immutable";
+
+    // The store becomes unwritable just before the top is saved.
+    std::optional<ImmutableDir> locked;
+    RecordingTarget target;
+    target.width = 640;
+    target.height = 480;
+    target.top = 10;
+    target.onTop = [&] { locked.emplace(StoreDir()); };
+    try {
+        SavePlacementFrom(target);
+        FAIL() << "no failure";
+    } catch (const Failure &failure) {
+        EXPECT_STREQ(failure.what(), "Failed to set data for 'MF_Top'");
+    }
+    locked.reset();
+    EXPECT_EQ(SortedConf(), (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Width=640"}));
+}
+
+} // namespace
