@@ -130,7 +130,9 @@ void PlacementStore::WriteInteger(std::string_view name, int value)
     // rejects.
     settings_->setValue(Key(name), QString::number(value));
     settings_->sync();
-    if (settings_->status() != QSettings::NoError)
+    // A hand-edited file with a line QSettings cannot parse reports FormatError, yet the file is
+    // rewritten cleanly: only a file that could not be written fails the value.
+    if (settings_->status() == QSettings::AccessError)
         throw Failure("Failed to set data for " + Quoted(name));
 }
 

@@ -1,5 +1,7 @@
 #include "errorreport.h"
 
+#include "modal.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -16,7 +18,7 @@ void ShowErrorReport(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Dravel"), ErrorReportText(message),
                     QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    RunModal(box);
 }
 
 } // namespace dravel

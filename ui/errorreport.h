@@ -18,19 +18,20 @@ void ShowErrorReport(const QString &message);
 
 // Runs an event handler. A Failure (or any other exception) that leaves it ends the handler
 // there and is shown by the default error report, so no exception reaches Qt's event loop.
-// This is the one place in Dravel that catches.
-template <typename Handler> void Guarded(Handler &&handler) noexcept
+// This is the one place in Dravel that catches. Returns whether the handler ran to its end.
+template <typename Handler> bool Guarded(Handler &&handler) noexcept
 {
     QString message;
     try {
         std::forward<Handler>(handler)();
-        return;
+        return true;
     } catch (const std::exception &e) {
         message = QString::fromLocal8Bit(e.what());
     } catch (...) {
         message = QStringLiteral("Unexpected error");
     }
     ShowErrorReport(message);
+    return false;
 }
 
 } // namespace dravel

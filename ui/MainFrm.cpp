@@ -1,0 +1,617 @@
+#include "MainFrm.h"
+
+#include "about.h"
+#include "errorreport.h"
+#include "modal.h"
+#include "refdata/datafile.h"
+#include "refdata/loader.h"
+#include "refdata/search.h"
+#include "refdata/textparts.h"
+#include "settings/placement.h"
+#include "treemodel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <functional>
+
+namespace dravel {
+
+namespace {
+
+// Sizes of the window's parts, in pixels at 96 dots per inch.
+constexpr int DesignClientWidth = 362;
+constexpr int DesignClientHeight = 338;
+constexpr int PanelHeight = 47;
+constexpr int FieldLeft = 72;
+constexpr int FieldMargin = 1;
+constexpr int FieldHeight = 21;
+constexpr int TreeIndent = 19;
+
+QString Caption() { return QStringLiteral("Dravel"); }
+
+} // namespace
+
+TImageList::TImageList(QObject *parent)
+    : QObject(parent),
+      images_{QIcon(QStringLiteral(":/dravel/category.xpm")), QIcon(QStringLiteral(":/dravel/verb.xpm")),
+              QIcon(QStringLiteral(":/dravel/root.xpm"))}
+{
+    setObjectName(QStringLiteral("gfxs"));
+}
+
+void TTreeView::mousePressEvent(QMouseEvent *event)
+{
+    // QAbstractItemView makes the item under a right press current; the popup must copy the verb
+    // on display instead, so a right press leaves the selection alone.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void TTreeView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (popup_)
+        popup_->popup(event->globalPos());
+    event->accept();
+}
+
+bool TTreeView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QRect rect = visualRect(index);
+        const QString text = index.data().toString();
+        const int needed = rect.left() + iconSize().width() + 8 + fontMetrics().horizontalAdvance(text);
+        if (index.isValid() && needed > viewport()->width())
+            QToolTip::showText(help->globalPos(), text, viewport(), rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTreeView::viewportEvent(event);
+}
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("MainForm"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    BuildControls();
+    BuildMenus();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+QString TMainForm::ProgramName() const { return QStringLiteral("Dravel"); }
+QString TMainForm::ProgramVersion() const { return QStringLiteral("2.0"); }
+
+void TMainForm::BuildControls()
+{
+    gfxs = new TImageList(this);
+    model_ = new ReferenceTreeModel(tree_, codec_, gfxs->Images(), this);
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Editor = new TTreeView(client);
+    Editor->setObjectName(QStringLiteral("Editor"));
+    Editor->setAccessibleName(QStringLiteral("Reference tree"));
+    Editor->setModel(model_);
+    Editor->setHeaderHidden(true);
+    Editor->setUniformRowHeights(true);
+    Editor->setIndentation(TreeIndent);
+    Editor->setRootIsDecorated(true);
+    Editor->setItemsExpandable(true);
+    Editor->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Editor->setSelectionMode(QAbstractItemView::SingleSelection);
+    Editor->setIconSize(QSize(16, 16));
+    Editor->setFrameShadow(QFrame::Sunken);
+    Editor->setTextElideMode(Qt::ElideNone);
+    Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layout->addWidget(Editor, 1);
+
+    BotPanel = new QWidget(client);
+    BotPanel->setObjectName(QStringLiteral("BotPanel"));
+    BotPanel->setFixedHeight(PanelHeight);
+    layout->addWidget(BotPanel);
+
+    DescLabel = new QLabel(QStringLiteral("Description:"), BotPanel);
+    DescLabel->setObjectName(QStringLiteral("DescLabel"));
+    DescLabel->move(8, 6);
+    DescLabel->adjustSize();
+    UseLabel = new QLabel(QStringLiteral("Use:"), BotPanel);
+    UseLabel->setObjectName(QStringLiteral("UseLabel"));
+    UseLabel->move(8, 27);
+    UseLabel->adjustSize();
+
+    const int fieldWidth = DesignClientWidth - FieldLeft - FieldMargin;
+    Desc = new QLineEdit(BotPanel);
+    Desc->setObjectName(QStringLiteral("Desc"));
+    Desc->setReadOnly(true);
+    Desc->setGeometry(FieldLeft, 2, fieldWidth, FieldHeight);
+    Use = new QLineEdit(BotPanel);
+    Use->setObjectName(QStringLiteral("Use"));
+    Use->setReadOnly(true);
+    Use->setGeometry(FieldLeft, 26, fieldWidth, FieldHeight);
+    DescLabel->setBuddy(Desc);
+    UseLabel->setBuddy(Use);
+    Desc->setAccessibleName(QStringLiteral("Description:"));
+    Use->setAccessibleName(QStringLiteral("Use:"));
+
+    setTabOrder(Editor, Desc);
+    setTabOrder(Desc, Use);
+    setCentralWidget(client);
+
+    connect(Editor->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected) {
+                const QModelIndexList indexes = selected.indexes();
+                const int node =
+                    indexes.isEmpty() ? ReferenceTree::NoNode : ReferenceTreeModel::NodeOf(indexes.first());
+                Guarded([&] { EditorChange(node); });
+            });
+    for (QWidget *w : {static_cast<QWidget *>(Editor), static_cast<QWidget *>(Desc),
+                       static_cast<QWidget *>(Use)})
+        w->installEventFilter(this);
+}
+
+void TMainForm::BuildMenus()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setNativeMenuBar(false);
+
+    const auto item = [this](QMenu *menu, const char *name, const QString &caption,
+                             const QKeySequence &shortcut, void (TMainForm::*handler)()) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(shortcut);
+        addAction(action); // the shortcut works whether or not the menu bar is shown
+        if (handler)
+            connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+        return action;
+    };
+    const auto separator = [](QMenu *menu, const char *name) {
+        QAction *action = menu->addSeparator();
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+
+    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->menuAction()->setObjectName(QStringLiteral("File1Action"));
+    ReloadDataFile1 = item(File1, "ReloadDataFile1", QStringLiteral("&Reload Data File"),
+                           QKeySequence(Qt::CTRL | Qt::Key_R), &TMainForm::ReloadDataFile1Click);
+    Collapse1 = item(File1, "Collapse1", QStringLiteral("&Collapse All"), {}, &TMainForm::Collapse1Click);
+    ExpandAll1 = item(File1, "ExpandAll1", QStringLiteral("&Expand All"), {}, &TMainForm::ExpandAll1Click);
+    N2 = separator(File1, "N2");
+    N2->setVisible(false);
+    Options1 = File1->addMenu(QStringLiteral("&Options"));
+    Options1->setObjectName(QStringLiteral("Options1"));
+    Options1->menuAction()->setVisible(false);
+    connect(Options1, &QMenu::aboutToShow, this, [this] { Guarded([&] { Options1Click(); }); });
+    aot = item(Options1, "aot", QStringLiteral("&Always on Top"), {}, &TMainForm::aotClick);
+    aot->setCheckable(true);
+    aot->setChecked(false);
+    N1 = separator(File1, "N1");
+    Exit1 = item(File1, "Exit1", QStringLiteral("E&xit"), {}, &TMainForm::Exit1Click);
+
+    Edit1 = MainMenu1->addMenu(QStringLiteral("&Edit"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    connect(Edit1, &QMenu::aboutToShow, this, [this] { Guarded([&] { Edit1Click(); }); });
+    CopyVerb2 = item(Edit1, "CopyVerb2", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
+    N3 = separator(Edit1, "N3");
+    Find1 = item(Edit1, "Find1", QStringLiteral("Find..."), QKeySequence(Qt::CTRL | Qt::Key_F), nullptr);
+    FindNext1 = item(Edit1, "FindNext1", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3), nullptr);
+    connect(CopyVerb2, &QAction::triggered, this, [this] { RunEditCommand(&TMainForm::CopyVerb1Click); });
+    connect(Find1, &QAction::triggered, this, [this] { RunEditCommand(&TMainForm::Find1Click); });
+    connect(FindNext1, &QAction::triggered, this, [this] { RunEditCommand(&TMainForm::FindNext1Click); });
+
+    About1 = MainMenu1->addAction(QStringLiteral("&About..."));
+    About1->setObjectName(QStringLiteral("About1"));
+    connect(About1, &QAction::triggered, this, [this] { Guarded([&] { About1Click(); }); });
+
+    CopyPop = new QMenu(this);
+    CopyPop->setObjectName(QStringLiteral("CopyPop"));
+    CopyVerb1 = CopyPop->addAction(QStringLiteral("&Copy Verb"));
+    CopyVerb1->setObjectName(QStringLiteral("CopyVerb1"));
+    connect(CopyVerb1, &QAction::triggered, this, [this] { Guarded([&] { CopyVerb1Click(); }); });
+    Editor->SetPopup(CopyPop);
+}
+
+void TMainForm::RunEditCommand(void (TMainForm::*command)())
+{
+    Guarded([&] {
+        // Chosen from the open menu, Edit1Click ran as the menu opened; chosen by its shortcut,
+        // the menu never opened, so it runs now, first.
+        if (!Edit1->isVisible())
+            Edit1Click();
+        (this->*command)();
+    });
+}
+
+void TMainForm::FormCreate()
+{
+    NextSearchIndex = 0;
+    LastSearchText.clear();
+    setWindowTitle(Caption());
+    FirstActivation = true;
+    FLines.Clear();
+    FDataFileName = DataFilePath();
+}
+
+// ---- Loading ------------------------------------------------------------------------------
+
+namespace {
+
+bool TreeTextsAreUtf8(const ReferenceTree &tree)
+{
+    for (int i = 0; i < tree.Count(); ++i)
+        if (!IsValidUtf8(tree.Text(i)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TMainForm::LoadTree()
+{
+    // The view sees the tree again when this scope ends, also when the load fails part-way: it
+    // then shows what the load built.
+    struct ResetScope {
+        TMainForm &form;
+        explicit ResetScope(TMainForm &f) : form(f) { form.model_->BeginReset(); }
+        ~ResetScope()
+        {
+            form.codec_.SetUtf8(!form.tree_.Empty() && TreeTextsAreUtf8(form.tree_));
+            form.model_->EndReset();
+            form.ApplyExpansion();
+        }
+    } scope(*this);
+    dravel::LoadTree(tree_, FDataFileName);
+}
+
+void TMainForm::ReloadData()
+{
+    LoadTree();
+    ReloadRawLines(FLines, FDataFileName);
+    const bool utf8 = IsValidUtf8(FLines.Text());
+    if (utf8 != codec_.IsUtf8()) {
+        codec_.SetUtf8(utf8);
+        model_->TextsChanged();
+    }
+}
+
+void TMainForm::ApplyExpansion()
+{
+    for (int i = 0; i < tree_.Count(); ++i)
+        if (tree_.Expanded(i) && tree_.ChildCount(i) > 0)
+            Editor->expand(model_->IndexOf(i));
+}
+
+// ---- Window events ------------------------------------------------------------------------
+
+bool TMainForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        Guarded([&] { FormActivate(); });
+    return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The menu's shortcuts win over the keys of the focused control: a read-only line edit
+    // would otherwise take Ctrl+C for its own selection, and the tree has keys of its own.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction *action : {ReloadDataFile1, CopyVerb2, Find1, FindNext1}) {
+            if (action->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!FirstActivation || event->spontaneous())
+        return;
+    if (!isMaximized()) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            const QSize outer = frameGeometry().size();
+            move(area.left() + std::max(0, (area.width() - outer.width()) / 2),
+                 area.top() + std::max(0, (area.height() - outer.height()) / 2));
+        }
+    }
+    Editor->setFocus();
+    QueueFirstActivation();
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        QueueFirstActivation();
+}
+
+void TMainForm::QueueFirstActivation()
+{
+    // The first activation runs once the window is shown unminimised, without waiting for the
+    // window manager to grant focus: some desktops never activate a new window.
+    if (!FirstActivation || activationQueued_ || !isVisible() || isMinimized())
+        return;
+    activationQueued_ = true;
+    QTimer::singleShot(0, this, [this] { Guarded([&] { FormActivate(); }); });
+}
+
+void TMainForm::FormActivate()
+{
+    if (!FirstActivation || isMinimized())
+        return;
+    FirstActivation = false;
+    LoadPlacement();
+    ReloadData();
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    ApplyPendingOuterSize();
+    Guarded([&] { FormResize(); });
+}
+
+void TMainForm::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    ApplyPendingOuterSize();
+}
+
+void TMainForm::FormResize()
+{
+    const int width = this->width() - FieldLeft - FieldMargin;
+    Desc->resize(width, Desc->height());
+    Use->resize(Desc->width(), Use->height());
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (Guarded([&] { FormClose(event); }))
+        event->accept();
+    else
+        event->ignore(); // the placement could not be saved: the window stays open
+}
+
+void TMainForm::FormClose(QCloseEvent *)
+{
+    SavePlacement();
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+void TMainForm::ReloadDataFile1Click() { ReloadData(); }
+
+void TMainForm::Collapse1Click()
+{
+    tree_.SetAllExpanded(false);
+    Editor->collapseAll();
+}
+
+void TMainForm::ExpandAll1Click()
+{
+    tree_.SetAllExpanded(true);
+    Editor->expandAll();
+}
+
+void TMainForm::Exit1Click() { close(); }
+
+void TMainForm::About1Click()
+{
+    if (aboutForm_)
+        RunModal(*aboutForm_);
+}
+
+void TMainForm::Options1Click()
+{
+    aot->setChecked(windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TMainForm::aotClick()
+{
+    // Changing the style recreates the native window; the widgets, and so the tree, its
+    // selection and the fields, stay as they are, and the placement is put back.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const bool maximized = isMaximized();
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, !windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    if (!maximized) {
+        resize(client.size());
+        move(frame.topLeft());
+    }
+    if (wasVisible) {
+        if (maximized)
+            showMaximized();
+        else
+            show();
+    }
+}
+
+// ---- Details display and copy ---------------------------------------------------------------
+
+void TMainForm::EditorChange(int node)
+{
+    if (node == ReferenceTree::NoNode || tree_.Level(node) != 2)
+        return;
+    setWindowTitle(QStringLiteral("Dravel - [") + codec_.Decode(tree_.Text(tree_.Parent(node))) +
+                   QLatin1Char(']'));
+    const auto line = FindLineByName(FLines, tree_.Text(node));
+    if (!line)
+        return;
+    const std::string_view text = FLines.At(*line);
+    Use->setText(codec_.Decode(UsagePart(text)));
+    Use->setCursorPosition(0);
+    Desc->setText(codec_.Decode(DescriptionPart(text)));
+    Desc->setCursorPosition(0);
+}
+
+void TMainForm::CopyVerb1Click()
+{
+    if (Use->text().isEmpty())
+        return;
+    Use->selectAll();
+    QGuiApplication::clipboard()->setText(Use->selectedText());
+}
+
+// ---- Search -------------------------------------------------------------------------------
+
+void TMainForm::SelectNode(int node)
+{
+    const QModelIndex index = model_->IndexOf(node);
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        Editor->expand(p);
+    Editor->scrollTo(index);
+    Editor->setCurrentIndex(index); // raises the selection change, and so the details, now
+}
+
+void TMainForm::FindFrom(const QString &text, int start)
+{
+    LastSearchText = text;
+    const std::optional<std::string> bytes = codec_.Encode(text);
+    const int found = bytes ? FindNode(tree_, *bytes, start) : ReferenceTree::NoNode;
+    if (found != ReferenceTree::NoNode) {
+        SelectNode(found);
+        NextSearchIndex = found + 1;
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
+                    QStringLiteral("Search string '") + text + QStringLiteral("' not found."),
+                    QMessageBox::Ok, this);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    RunModal(box);
+}
+
+void TMainForm::Find1Click()
+{
+    QInputDialog prompt(this);
+    prompt.setObjectName(QStringLiteral("FindPrompt"));
+    prompt.setInputMode(QInputDialog::TextInput);
+    prompt.setWindowTitle(QStringLiteral("Find Verb"));
+    prompt.setLabelText(QStringLiteral("Text to Find:"));
+    prompt.setTextValue(QString());
+    if (auto *field = prompt.findChild<QLineEdit *>())
+        field->setMaxLength(255);
+    if (RunModal(prompt) != QDialog::Accepted)
+        return;
+    FindFrom(prompt.textValue(), 0);
+}
+
+void TMainForm::FindNext1Click() { FindFrom(LastSearchText, NextSearchIndex); }
+
+void TMainForm::Edit1Click()
+{
+    if (!LastSearchText.isEmpty())
+        FindNext1->setText(QStringLiteral("Find &Next (") + LastSearchText + QLatin1Char(')'));
+}
+
+// ---- Placement ----------------------------------------------------------------------------
+
+namespace {
+
+// The main window as the placement store sees it: outer bounds, frame included, exactly as the
+// window system reports them.
+class WindowPlacement final : public PlacementTarget {
+public:
+    explicit WindowPlacement(TMainForm &form, std::function<void(int)> setOuterWidth,
+                             std::function<void(int)> setOuterHeight)
+        : form_(form), setOuterWidth_(std::move(setOuterWidth)), setOuterHeight_(std::move(setOuterHeight)) {}
+    void SetWidth(int width) override { setOuterWidth_(width); }
+    void SetHeight(int height) override { setOuterHeight_(height); }
+    void SetTop(int top) override { form_.move(form_.frameGeometry().left(), top); }
+    void SetLeft(int left) override { form_.move(left, form_.frameGeometry().top()); }
+    void SetMaximized() override { form_.setWindowState(form_.windowState() | Qt::WindowMaximized); }
+    int Width() const override { return form_.frameGeometry().width(); }
+    int Height() const override { return form_.frameGeometry().height(); }
+    int Top() const override { return form_.frameGeometry().top(); }
+    int Left() const override { return form_.frameGeometry().left(); }
+    bool IsMaximized() const override { return form_.windowState().testFlag(Qt::WindowMaximized); }
+
+private:
+    TMainForm &form_;
+    std::function<void(int)> setOuterWidth_;
+    std::function<void(int)> setOuterHeight_;
+};
+
+} // namespace
+
+void TMainForm::LoadPlacement()
+{
+    WindowPlacement placement(*this, [this](int w) { SetOuterWidth(w); }, [this](int h) { SetOuterHeight(h); });
+    LoadPlacementInto(placement);
+}
+
+void TMainForm::SavePlacement()
+{
+    WindowPlacement placement(*this, [this](int w) { SetOuterWidth(w); }, [this](int h) { SetOuterHeight(h); });
+    SavePlacementFrom(placement);
+}
+
+void TMainForm::SetOuterWidth(int width)
+{
+    const int frame = frameGeometry().width() - this->width();
+    if (frame == 0 && windowHandle() && windowHandle()->frameMargins().isNull())
+        pendingOuterWidth_ = width; // the frame is not known yet: fix the size once it is
+    resize(std::max(1, width - frame), height());
+}
+
+void TMainForm::SetOuterHeight(int height)
+{
+    const int frame = frameGeometry().height() - this->height();
+    if (frame == 0 && windowHandle() && windowHandle()->frameMargins().isNull())
+        pendingOuterHeight_ = height;
+    resize(width(), std::max(1, height - frame));
+}
+
+void TMainForm::ApplyPendingOuterSize()
+{
+    if (pendingOuterWidth_ < 0 && pendingOuterHeight_ < 0)
+        return;
+    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (margins.isNull())
+        return;
+    const int w = pendingOuterWidth_ >= 0 ? pendingOuterWidth_ - margins.left() - margins.right() : width();
+    const int h = pendingOuterHeight_ >= 0 ? pendingOuterHeight_ - margins.top() - margins.bottom() : height();
+    pendingOuterWidth_ = pendingOuterHeight_ = -1;
+    if (!isMaximized())
+        resize(std::max(1, w), std::max(1, h));
+}
+
+} // namespace dravel

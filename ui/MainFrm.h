@@ -1,0 +1,161 @@
+#pragma once
+
+#include "identity.h"
+#include "refdata/rawlines.h"
+#include "refdata/reftree.h"
+#include "textcodec.h"
+
+#include <QMainWindow>
+#include <QObject>
+#include <QTreeView>
+
+#include <array>
+#include <string>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+
+namespace dravel {
+
+class ReferenceTreeModel;
+class TAboutForm;
+
+// The window's three 16x16 tree images: category 0, verb 1, root 2.
+class TImageList : public QObject {
+    Q_OBJECT
+public:
+    explicit TImageList(QObject *parent = nullptr);
+    const std::array<QIcon, 3> &Images() const { return images_; }
+
+private:
+    std::array<QIcon, 3> images_;
+};
+
+// The tree control: a right press does not move the selection (the popup copies the verb on
+// display), and an item shows its text as a tooltip only when the text does not fit.
+class TTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    using QTreeView::QTreeView;
+    void SetPopup(QMenu *popup) { popup_ = popup; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    QMenu *popup_ = nullptr;
+};
+
+class TMainForm : public QMainWindow, public ProgramIdentity {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    QString ProgramName() const override;
+    QString ProgramVersion() const override;
+    void SetAboutForm(TAboutForm *about) { aboutForm_ = about; }
+
+    void LoadTree();
+    void ReloadData();
+    void LoadPlacement();
+    void SavePlacement();
+    void FindFrom(const QString &text, int start);
+
+    // Event handlers, named after the control and the event.
+    void FormCreate();
+    void FormActivate();
+    void FormResize();
+    void FormClose(QCloseEvent *event);
+    void ReloadDataFile1Click();
+    void Collapse1Click();
+    void ExpandAll1Click();
+    void Exit1Click();
+    void About1Click();
+    void Options1Click();
+    void aotClick();
+    void EditorChange(int node);
+    void CopyVerb1Click();
+    void Find1Click();
+    void FindNext1Click();
+    void Edit1Click();
+
+    const ReferenceTree &Tree() const { return tree_; }
+    const RawLines &Lines() const { return FLines; }
+    const std::string &DataFileName() const { return FDataFileName; }
+    const DisplayCodec &Codec() const { return codec_; }
+    ReferenceTreeModel *Model() const { return model_; }
+    bool IsFirstActivationPending() const { return FirstActivation; }
+    const QString &LastSearch() const { return LastSearchText; }
+    int NextSearch() const { return NextSearchIndex; }
+
+    // The controls, under their own names.
+    TTreeView *Editor = nullptr;
+    QWidget *BotPanel = nullptr;
+    QLabel *DescLabel = nullptr;
+    QLabel *UseLabel = nullptr;
+    QLineEdit *Desc = nullptr;
+    QLineEdit *Use = nullptr;
+    TImageList *gfxs = nullptr;
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *File1 = nullptr;
+    QAction *ReloadDataFile1 = nullptr;
+    QAction *Collapse1 = nullptr;
+    QAction *ExpandAll1 = nullptr;
+    QAction *N2 = nullptr;
+    QMenu *Options1 = nullptr;
+    QAction *aot = nullptr;
+    QAction *N1 = nullptr;
+    QAction *Exit1 = nullptr;
+    QMenu *Edit1 = nullptr;
+    QAction *CopyVerb2 = nullptr;
+    QAction *N3 = nullptr;
+    QAction *Find1 = nullptr;
+    QAction *FindNext1 = nullptr;
+    QAction *About1 = nullptr;
+    QMenu *CopyPop = nullptr;
+    QAction *CopyVerb1 = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void ApplyExpansion();
+    void SelectNode(int node);
+    void RunEditCommand(void (TMainForm::*command)());
+    void QueueFirstActivation();
+    void ApplyPendingOuterSize();
+    void SetOuterWidth(int width);
+    void SetOuterHeight(int height);
+
+    // State set up by FormCreate.
+    std::string FDataFileName;
+    RawLines FLines;
+    bool FirstActivation = true;
+    int NextSearchIndex = 0;
+    QString LastSearchText;
+
+    ReferenceTree tree_;
+    DisplayCodec codec_;
+    ReferenceTreeModel *model_ = nullptr;
+    TAboutForm *aboutForm_ = nullptr;
+    bool activationQueued_ = false;
+    // Outer size asked for before the window system reported the frame around the window.
+    int pendingOuterWidth_ = -1;
+    int pendingOuterHeight_ = -1;
+};
+
+} // namespace dravel

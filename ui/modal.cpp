@@ -1,0 +1,32 @@
+#include "modal.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QWindow>
+
+#include <vector>
+
+namespace dravel {
+
+int RunModal(QDialog &dialog)
+{
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    // Lower the other top-level windows through their platform windows: changing the widget's
+    // own flags would recreate a visible window.
+    std::vector<QWindow *> lowered;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        QWindow *window = w->windowHandle();
+        if (w != &dialog && w->isVisible() && window &&
+            window->flags().testFlag(Qt::WindowStaysOnTopHint)) {
+            window->setFlag(Qt::WindowStaysOnTopHint, false);
+            lowered.push_back(window);
+        }
+    }
+    const int result = dialog.exec();
+    for (QWindow *window : lowered)
+        window->setFlag(Qt::WindowStaysOnTopHint, true);
+    return result;
+}
+
+} // namespace dravel

@@ -1,0 +1,87 @@
+#include "treemodel.h"
+
+#include "refdata/reftree.h"
+#include "textcodec.h"
+
+namespace dravel {
+
+ReferenceTreeModel::ReferenceTreeModel(const ReferenceTree &tree, const DisplayCodec &codec,
+                                       std::array<QIcon, 3> images, QObject *parent)
+    : QAbstractItemModel(parent), tree_(tree), codec_(codec), images_(std::move(images))
+{
+}
+
+QModelIndex ReferenceTreeModel::IndexOf(int node) const
+{
+    if (node < 0 || node >= tree_.Count())
+        return {};
+    return createIndex(tree_.Row(node), 0, static_cast<quintptr>(node));
+}
+
+int ReferenceTreeModel::NodeOf(const QModelIndex &index)
+{
+    return index.isValid() ? static_cast<int>(index.internalId()) : ReferenceTree::NoNode;
+}
+
+void ReferenceTreeModel::TextsChanged()
+{
+    emit layoutAboutToBeChanged();
+    emit layoutChanged();
+}
+
+QModelIndex ReferenceTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column != 0 || row < 0 || row >= rowCount(parent))
+        return {};
+    const int node = parent.isValid() ? tree_.Child(NodeOf(parent), row) : tree_.TopLevel(row);
+    return createIndex(row, 0, static_cast<quintptr>(node));
+}
+
+QModelIndex ReferenceTreeModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return {};
+    return IndexOf(tree_.Parent(NodeOf(child)));
+}
+
+int ReferenceTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return tree_.TopLevelCount();
+    return parent.column() == 0 ? tree_.ChildCount(NodeOf(parent)) : 0;
+}
+
+int ReferenceTreeModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+bool ReferenceTreeModel::hasChildren(const QModelIndex &parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+QVariant ReferenceTreeModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int node = NodeOf(index);
+    switch (role) {
+    case Qt::DisplayRole:
+        return codec_.Decode(tree_.Text(node));
+    case Qt::DecorationRole: {
+        const int image = tree_.Image(node);
+        return image >= 0 && image < static_cast<int>(images_.size()) ? images_[static_cast<std::size_t>(image)]
+                                                                      : QVariant();
+    }
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ReferenceTreeModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+} // namespace dravel
