@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Dravel's benchmarks in Release mode into build-bench/ and runs
+# every benchmark program, passing extra arguments to each. Each program ends with its targets,
+# one "name: value (target <= limit)" line each; the script fails when any program misses one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+dir=build-bench
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVEL_BUILD_BENCH=ON \
+    -DDRAVEL_BUILD_TESTS=OFF -DDRAVEL_BUILD_UI=OFF
+cmake --build "$dir"
+
+mapfile -t benches < "$dir/bench/benchmarks.txt"
+status=0
+for bench in "${benches[@]}"; do
+    [ -n "$bench" ] || continue
+    echo "=== $(basename "$bench")"
+    "$bench" "$@" || status=1
+done
+exit $status
