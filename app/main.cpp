@@ -1,9 +1,9 @@
 // Dravel: a small reference viewer for a list of verbs kept in dravel.dat beside the program.
 #include "ui/MainFrm.h"
 #include "ui/about.h"
+#include "ui/appresources.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
     // The application's name only: a display name would be appended to every window title.
     QApplication::setApplicationName(QStringLiteral("Dravel"));
     QApplication::setOrganizationName(QStringLiteral("Pennick"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/dravel/dravel.xpm")));
+    QApplication::setWindowIcon(dravel::ProgramIcon());
 
     dravel::TMainForm MainForm;
     dravel::TAboutForm AboutForm(MainForm, &MainForm);

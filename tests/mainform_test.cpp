@@ -55,11 +55,10 @@ private:
     static void Start(TMainForm &form)
     {
         form.show();
-        QVERIFY(QTest::qWaitFor([&] { return !form.IsFirstActivationPending(); }));
-        if (!QApplication::activeModalWidget()) {
-            form.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&form));
-        }
+        QVERIFY(!form.IsFirstActivationPending());
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_VERIFY(!form.IsPlacementPending());
     }
 
     // The next widget that Tab moves the focus to.
@@ -268,9 +267,13 @@ private slots:
         TMainForm form;
         Start(form);
         form.resize(clientWidth, 400);
-        QCOMPARE(form.Desc->width(), fieldWidth);
-        QCOMPARE(form.Use->width(), fieldWidth);
-        QCOMPARE(form.Desc->x(), 72);
+        // The fields start at 72 unless the desktop's font makes their labels wider.
+        const int left = form.Desc->x();
+        QVERIFY(left >= 72);
+        QVERIFY(form.DescLabel->geometry().right() < left && form.UseLabel->geometry().right() < left);
+        QCOMPARE(form.Use->x(), left);
+        QCOMPARE(form.Desc->width(), fieldWidth - (left - 72));
+        QCOMPARE(form.Use->width(), form.Desc->width());
         QCOMPARE(form.BotPanel->height(), 47);
         QCOMPARE(form.BotPanel->width(), clientWidth);
         QCOMPARE(form.BotPanel->mapTo(&form, QPoint(0, 47)).y(), form.height());

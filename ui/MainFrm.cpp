@@ -1,6 +1,7 @@
 #include "MainFrm.h"
 
 #include "about.h"
+#include "appresources.h"
 #include "errorreport.h"
 #include "modal.h"
 #include "refdata/datafile.h"
@@ -50,8 +51,7 @@ QString Caption() { return QStringLiteral("Dravel"); }
 
 TImageList::TImageList(QObject *parent)
     : QObject(parent),
-      images_{QIcon(QStringLiteral(":/dravel/category.xpm")), QIcon(QStringLiteral(":/dravel/verb.xpm")),
-              QIcon(QStringLiteral(":/dravel/root.xpm"))}
+      images_{TreeImage(CategoryImage), TreeImage(VerbImage), TreeImage(RootImage)}
 {
     setObjectName(QStringLiteral("gfxs"));
 }
@@ -98,6 +98,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     BuildControls();
     BuildMenus();
+    // The design's client area lies below the menu bar; here the menu bar is part of it.
+    resize(DesignClientWidth, DesignClientHeight + MainMenu1->sizeHint().height());
+    frameWatch_.setInterval(15);
+    connect(&frameWatch_, &QTimer::timeout, this, [this] { ApplyPendingOuterSize(); });
     FormCreate();
 }
 
@@ -148,15 +152,17 @@ void TMainForm::BuildControls()
     UseLabel->move(8, 27);
     UseLabel->adjustSize();
 
-    const int fieldWidth = DesignClientWidth - FieldLeft - FieldMargin;
+    // The fields start at 72, or right of their labels where the desktop's font makes those wider.
+    fieldLeft_ = std::max(FieldLeft, std::max(DescLabel->geometry().right(), UseLabel->geometry().right()) + 5);
+    const int fieldWidth = DesignClientWidth - fieldLeft_ - FieldMargin;
     Desc = new QLineEdit(BotPanel);
     Desc->setObjectName(QStringLiteral("Desc"));
     Desc->setReadOnly(true);
-    Desc->setGeometry(FieldLeft, 2, fieldWidth, FieldHeight);
+    Desc->setGeometry(fieldLeft_, 2, fieldWidth, FieldHeight);
     Use = new QLineEdit(BotPanel);
     Use->setObjectName(QStringLiteral("Use"));
     Use->setReadOnly(true);
-    Use->setGeometry(FieldLeft, 26, fieldWidth, FieldHeight);
+    Use->setGeometry(fieldLeft_, 26, fieldWidth, FieldHeight);
     DescLabel->setBuddy(Desc);
     UseLabel->setBuddy(Use);
     Desc->setAccessibleName(QStringLiteral("Description:"));
@@ -338,38 +344,31 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainForm::showEvent(QShowEvent *event)
+void TMainForm::setVisible(bool visible)
 {
-    QMainWindow::showEvent(event);
-    if (!FirstActivation || event->spontaneous())
-        return;
-    if (!isMaximized()) {
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            const QSize outer = frameGeometry().size();
-            move(area.left() + std::max(0, (area.width() - outer.width()) / 2),
-                 area.top() + std::max(0, (area.height() - outer.height()) / 2));
-        }
+    // The first show: centred at the design size, then the first activation, all before the
+    // native window exists. The window system then maps the window where the placement puts
+    // it (a move right after mapping races with the window manager's own placement), and the
+    // data never waits for focus, which some desktops do not give a new window.
+    if (visible && !isVisible() && FirstActivation && !windowState().testFlag(Qt::WindowMinimized)) {
+        if (!windowState().testFlag(Qt::WindowMaximized))
+            if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+                const QRect area = screen->geometry();
+                move(area.left() + std::max(0, (area.width() - width()) / 2),
+                     area.top() + std::max(0, (area.height() - height()) / 2));
+            }
+        Editor->setFocus();
+        Guarded([&] { FormActivate(); });
     }
-    Editor->setFocus();
-    QueueFirstActivation();
+    QMainWindow::setVisible(visible);
 }
 
 void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        QueueFirstActivation();
-}
-
-void TMainForm::QueueFirstActivation()
-{
-    // The first activation runs once the window is shown unminimised, without waiting for the
-    // window manager to grant focus: some desktops never activate a new window.
-    if (!FirstActivation || activationQueued_ || !isVisible() || isMinimized())
-        return;
-    activationQueued_ = true;
-    QTimer::singleShot(0, this, [this] { Guarded([&] { FormActivate(); }); });
+    // A window that started minimised has its first activation when the user restores it.
+    if (event->type() == QEvent::WindowStateChange && FirstActivation && isVisible() && !isMinimized())
+        Guarded([&] { FormActivate(); });
 }
 
 void TMainForm::FormActivate()
@@ -396,7 +395,7 @@ void TMainForm::moveEvent(QMoveEvent *event)
 
 void TMainForm::FormResize()
 {
-    const int width = this->width() - FieldLeft - FieldMargin;
+    const int width = this->width() - fieldLeft_ - FieldMargin;
     Desc->resize(width, Desc->height());
     Use->resize(Desc->width(), Use->height());
 }
@@ -557,6 +556,8 @@ public:
     void SetHeight(int height) override { setOuterHeight_(height); }
     void SetTop(int top) override { form_.move(form_.frameGeometry().left(), top); }
     void SetLeft(int left) override { form_.move(left, form_.frameGeometry().top()); }
+    // move() places the frame's top-left corner; before the window is mapped Qt has it place
+    // the frame there once the window manager has put one around the window.
     void SetMaximized() override { form_.setWindowState(form_.windowState() | Qt::WindowMaximized); }
     int Width() const override { return form_.frameGeometry().width(); }
     int Height() const override { return form_.frameGeometry().height(); }
@@ -584,29 +585,54 @@ void TMainForm::SavePlacement()
     SavePlacementFrom(placement);
 }
 
+bool TMainForm::FrameKnown() const
+{
+    return windowHandle() && isVisible() && !windowHandle()->frameMargins().isNull();
+}
+
 void TMainForm::SetOuterWidth(int width)
 {
-    const int frame = frameGeometry().width() - this->width();
-    if (frame == 0 && windowHandle() && windowHandle()->frameMargins().isNull())
+    if (!FrameKnown()) {
         pendingOuterWidth_ = width; // the frame is not known yet: fix the size once it is
-    resize(std::max(1, width - frame), height());
+        WatchForFrame();
+    }
+    resize(std::max(1, width - (frameGeometry().width() - this->width())), height());
 }
 
 void TMainForm::SetOuterHeight(int height)
 {
-    const int frame = frameGeometry().height() - this->height();
-    if (frame == 0 && windowHandle() && windowHandle()->frameMargins().isNull())
+    if (!FrameKnown()) {
         pendingOuterHeight_ = height;
-    resize(width(), std::max(1, height - frame));
+        WatchForFrame();
+    }
+    resize(width(), std::max(1, height - (frameGeometry().height() - this->height())));
+}
+
+void TMainForm::WatchForFrame()
+{
+    // The window manager reports the frame some time after the window is mapped, without any
+    // event of the window's own: look for it for a while.
+    if (frameWatch_.isActive())
+        return;
+    frameWatchTries_ = 0;
+    frameWatch_.start();
 }
 
 void TMainForm::ApplyPendingOuterSize()
 {
-    if (pendingOuterWidth_ < 0 && pendingOuterHeight_ < 0)
+    if (pendingOuterWidth_ < 0 && pendingOuterHeight_ < 0) {
+        frameWatch_.stop();
         return;
-    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (margins.isNull())
+    }
+    if (!FrameKnown()) {
+        if (++frameWatchTries_ > 200) { // a window without a frame: the size stands as it is
+            pendingOuterWidth_ = pendingOuterHeight_ = -1;
+            frameWatch_.stop();
+        }
         return;
+    }
+    frameWatch_.stop();
+    const QMargins margins = windowHandle()->frameMargins();
     const int w = pendingOuterWidth_ >= 0 ? pendingOuterWidth_ - margins.left() - margins.right() : width();
     const int h = pendingOuterHeight_ >= 0 ? pendingOuterHeight_ - margins.top() - margins.bottom() : height();
     pendingOuterWidth_ = pendingOuterHeight_ = -1;

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QObject>
+#include <QTimer>
 #include <QTreeView>
 
 #include <array>
@@ -59,6 +60,7 @@ public:
 
     QString ProgramName() const override;
     QString ProgramVersion() const override;
+    void setVisible(bool visible) override;
     void SetAboutForm(TAboutForm *about) { aboutForm_ = about; }
 
     void LoadTree();
@@ -91,6 +93,8 @@ public:
     const DisplayCodec &Codec() const { return codec_; }
     ReferenceTreeModel *Model() const { return model_; }
     bool IsFirstActivationPending() const { return FirstActivation; }
+    // Whether a stored size still waits for the window manager to report the window's frame.
+    bool IsPlacementPending() const { return pendingOuterWidth_ >= 0 || pendingOuterHeight_ >= 0; }
     const QString &LastSearch() const { return LastSearchText; }
     int NextSearch() const { return NextSearchIndex; }
 
@@ -124,7 +128,6 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -136,10 +139,11 @@ private:
     void ApplyExpansion();
     void SelectNode(int node);
     void RunEditCommand(void (TMainForm::*command)());
-    void QueueFirstActivation();
     void ApplyPendingOuterSize();
     void SetOuterWidth(int width);
     void SetOuterHeight(int height);
+    bool FrameKnown() const;
+    void WatchForFrame();
 
     // State set up by FormCreate.
     std::string FDataFileName;
@@ -152,10 +156,12 @@ private:
     DisplayCodec codec_;
     ReferenceTreeModel *model_ = nullptr;
     TAboutForm *aboutForm_ = nullptr;
-    bool activationQueued_ = false;
+    int fieldLeft_ = 72;
     // Outer size asked for before the window system reported the frame around the window.
     int pendingOuterWidth_ = -1;
     int pendingOuterHeight_ = -1;
+    QTimer frameWatch_;
+    int frameWatchTries_ = 0;
 };
 
 } // namespace dravel
