@@ -15,6 +15,7 @@ inline std::shared_ptr<bool> AnswerNextModal(std::function<void(QWidget *)> answ
 {
     auto answered = std::make_shared<bool>(false);
     auto *timer = new QTimer(qApp);
+    timer->setObjectName(QStringLiteral("dravel-test-answerer"));
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, answered, answer = std::move(answer)] {
         QWidget *modal = QApplication::activeModalWidget();
@@ -27,6 +28,14 @@ inline std::shared_ptr<bool> AnswerNextModal(std::function<void(QWidget *)> answ
     });
     timer->start();
     return answered;
+}
+
+// Drops every answerer still waiting: the dialogs it was meant for did not come.
+inline void CancelPendingAnswers()
+{
+    const auto timers = qApp->findChildren<QTimer *>(QStringLiteral("dravel-test-answerer"), Qt::FindDirectChildrenOnly);
+    for (QTimer *timer : timers)
+        delete timer;
 }
 
 } // namespace dravel::test

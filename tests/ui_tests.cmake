@@ -1,11 +1,16 @@
-# The main window's tests run the real widgets offscreen, with the data file beside their own
-# executable (Dravel finds it there) in a directory of their own, and settings in a temporary
-# directory. One process runs them one after another, as they share that data file.
-set(mainform_dir ${CMAKE_CURRENT_BINARY_DIR}/mainform)
-add_executable(mainform_tests mainform_test.cpp guitestutil.h testutil.h)
-set_target_properties(mainform_tests PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${mainform_dir})
-target_compile_definitions(mainform_tests PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
-target_link_libraries(mainform_tests PRIVATE dravel_ui Qt6::Test)
-add_test(NAME mainform_tests COMMAND mainform_tests)
-set_tests_properties(mainform_tests PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/mainform-config")
+# The window's tests run the real widgets offscreen with settings in a temporary directory.
+# Dravel finds its data file beside its executable, so each test program lives in a directory
+# of its own and writes the dravel.dat there; one process runs its cases one after another.
+function(dravel_add_window_test name)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
+    add_executable(${name} ${ARGN} guitestutil.h testutil.h)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${dir})
+    target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+    target_link_libraries(${name} PRIVATE dravel_ui Qt6::Test)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-config")
+endfunction()
+
+dravel_add_window_test(mainform_tests mainform_test.cpp)
+dravel_add_window_test(details_search_tests details_search_test.cpp)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QWindow>
 
 #include <vector>
@@ -14,7 +15,7 @@ int RunModal(QDialog &dialog)
 
     // Lower the other top-level windows through their platform windows: changing the widget's
     // own flags would recreate a visible window.
-    std::vector<QWindow *> lowered;
+    std::vector<QPointer<QWindow>> lowered;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         QWindow *window = w->windowHandle();
         if (w != &dialog && w->isVisible() && window &&
@@ -24,8 +25,12 @@ int RunModal(QDialog &dialog)
         }
     }
     const int result = dialog.exec();
-    for (QWindow *window : lowered)
-        window->setFlag(Qt::WindowStaysOnTopHint, true);
+    for (const QPointer<QWindow> &window : lowered)
+        if (window)
+            window->setFlag(Qt::WindowStaysOnTopHint, true);
+    // Back to the window the dialog came from, as active as before it opened.
+    if (QWidget *owner = dialog.parentWidget())
+        owner->window()->activateWindow();
     return result;
 }
 

@@ -1,0 +1,405 @@
+#include "ui/MainFrm.h"
+#include "ui/treemodel.h"
+
+#include "guitestutil.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace dravel;
+
+namespace {
+
+// Pre-order: 0 root, 1 Strings, 2 strlen, 3 strcpy, 4 STRDUP, 5 Math, 6 sin, 7 strtod,
+// 8 Other, 9 strlen (a second call form under another category), 10 Strdup.
+const std::string Sample = "2.0 Sample\r\n"
+                           ".Strings\r\n"
+                           "strlen(const char *s)|Length of s.\r\n"
+                           "strcpy(char *d, const char *s)|Copies s to d.\r\n"
+                           "STRDUP(const char *s)|Duplicates s.\r\n"
+                           ".Math\r\n"
+                           "sin(double x)|Sine of x.\r\n"
+                           "strtod(const char *s, char **end)|Converts s to a double.\r\n"
+                           ".Other\r\n"
+                           "strlen(const wchar_t *s)|Second form.\r\n"
+                           "Strdup(x)|Mixed case.\r\n"
+                           "EOF\r\n";
+
+struct Box {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool seen = false;
+};
+
+} // namespace
+
+class DetailsSearchTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> settingsDir_;
+    std::unique_ptr<TMainForm> form_;
+    std::string dataPath_;
+
+    void WriteData(const std::string &bytes)
+    {
+        std::filesystem::remove_all(dataPath_);
+        std::ofstream(dataPath_, std::ios::binary) << bytes;
+    }
+
+    // The offscreen platform gives the activation back to the window only when asked, and
+    // shortcuts reach an active window alone.
+    void Reactivate(QWidget *focus)
+    {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        focus->setFocus();
+    }
+
+    QModelIndex Index(int node) const { return form_->Model()->IndexOf(node); }
+    int Selected() const { return ReferenceTreeModel::NodeOf(form_->Editor->currentIndex()); }
+    void Select(int node) { form_->Editor->setCurrentIndex(Index(node)); }
+
+    // Answers the "Information" box that the next search shows, with the key given.
+    static std::shared_ptr<Box> AnswerBox(Qt::Key key = Qt::Key_Escape)
+    {
+        auto box = std::make_shared<Box>();
+        test::AnswerNextModal([box, key](QWidget *modal) {
+            auto *mb = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(mb);
+            box->title = mb->windowTitle();
+            box->text = mb->text();
+            box->icon = mb->icon();
+            box->seen = true;
+            QCOMPARE(mb->defaultButton(), mb->button(QMessageBox::Ok));
+            QVERIFY(mb->escapeButton() == mb->button(QMessageBox::Ok));
+            QTest::keyClick(mb, key);
+        });
+        return box;
+    }
+
+    // Runs Find... by its shortcut from widget, types text into the prompt and confirms it with
+    // Enter (or cancels with Escape). A box the search shows is answered and returned.
+    std::shared_ptr<Box> Find(const QString &text, QWidget *from = nullptr, bool confirm = true)
+    {
+        auto box = std::make_shared<Box>();
+        test::AnswerNextModal([box, text, confirm](QWidget *modal) {
+            auto *prompt = qobject_cast<QInputDialog *>(modal);
+            QVERIFY(prompt);
+            QCOMPARE(prompt->windowTitle(), QStringLiteral("Find Verb"));
+            QCOMPARE(prompt->labelText(), QStringLiteral("Text to Find:"));
+            auto *field = prompt->findChild<QLineEdit *>();
+            QVERIFY(field);
+            QCOMPARE(field->text(), QString());
+            QCOMPARE(field->maxLength(), 255);
+            // QTest types ASCII only; other characters go in as an input method would put them.
+            bool ascii = true;
+            for (QChar c : text)
+                ascii = ascii && c.unicode() < 0x80;
+            if (ascii)
+                QTest::keyClicks(field, text);
+            else
+                field->insert(text);
+            if (confirm) {
+                // The search runs once the prompt has closed; its box, if any, comes next.
+                test::AnswerNextModal([box](QWidget *next) {
+                    auto *mb = qobject_cast<QMessageBox *>(next);
+                    QVERIFY(mb);
+                    box->title = mb->windowTitle();
+                    box->text = mb->text();
+                    box->icon = mb->icon();
+                    box->seen = true;
+                    QTest::keyClick(mb, Qt::Key_Return);
+                });
+            }
+            QTest::keyClick(field, confirm ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        Reactivate(from ? from : form_->Editor);
+        QTest::keyClick(from ? from : form_->Editor, Qt::Key_F, Qt::ControlModifier);
+        // The search has run to its end: a box it did not show is not coming.
+        test::CancelPendingAnswers();
+        return box;
+    }
+
+    std::shared_ptr<Box> FindNext(QWidget *from = nullptr)
+    {
+        auto box = AnswerBox();
+        Reactivate(from ? from : form_->Editor);
+        QTest::keyClick(from ? from : form_->Editor, Qt::Key_F3);
+        test::CancelPendingAnswers();
+        return box;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        dataPath_ = (QCoreApplication::applicationDirPath() + QStringLiteral("/dravel.dat")).toStdString();
+    }
+
+    void init()
+    {
+        settingsDir_ = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
+        WriteData(Sample);
+        form_ = std::make_unique<TMainForm>();
+        form_->show();
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QTRY_VERIFY(!form_->IsPlacementPending());
+        QCOMPARE(form_->Tree().Count(), 11);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    }
+
+    void cleanup()
+    {
+        form_.reset();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    void cleanupTestCase() { std::filesystem::remove_all(dataPath_); }
+
+    void selectingAVerbShowsItsDetails()
+    {
+        Select(2);
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Dravel - [Strings]"));
+        QCOMPARE(form_->Use->text(), QStringLiteral("strlen(const char *s)"));
+        QCOMPARE(form_->Desc->text(), QStringLiteral("Length of s."));
+
+        // The root and the categories leave the caption and the fields alone.
+        for (int node : {0, 5}) {
+            Select(node);
+            QCOMPARE(form_->windowTitle(), QStringLiteral("Dravel - [Strings]"));
+            QCOMPARE(form_->Use->text(), QStringLiteral("strlen(const char *s)"));
+        }
+
+        // The second strlen shows the first line of that name, and its own category.
+        Select(9);
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Dravel - [Other]"));
+        QCOMPARE(form_->Use->text(), QStringLiteral("strlen(const char *s)"));
+        QCOMPARE(form_->Desc->text(), QStringLiteral("Length of s."));
+
+        // Names differ in case: each finds its own line.
+        Select(10);
+        QCOMPARE(form_->Use->text(), QStringLiteral("Strdup(x)"));
+        Select(4);
+        QCOMPARE(form_->Use->text(), QStringLiteral("STRDUP(const char *s)"));
+
+        // A reload keeps the caption and the fields; the next lookup uses the new lines.
+        WriteData("2.0 New\r\n.Cat\r\nsin(float x)|New sine.\r\nEOF\r\n");
+        form_->ReloadDataFile1->trigger();
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Dravel - [Strings]"));
+        QCOMPARE(form_->Use->text(), QStringLiteral("STRDUP(const char *s)"));
+        Select(2);
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Dravel - [Cat]"));
+        QCOMPARE(form_->Use->text(), QStringLiteral("sin(float x)"));
+    }
+
+    void verbsWithoutMatchingLinesOrNames()
+    {
+        // A verb without "(" has an empty name: the first line with an empty name part is the
+        // header. A name found in no line leaves the fields as they were.
+        WriteData("2.0 Header\r\n.Cat\r\nnoparen|d\r\nf(x)|F.\r\nEOF\r\n");
+        form_->ReloadDataFile1->trigger();
+        Select(3);
+        QCOMPARE(form_->Use->text(), QStringLiteral("f(x)"));
+        Select(2);
+        QCOMPARE(form_->Use->text(), QString());
+        QCOMPARE(form_->Desc->text(), QStringLiteral("2.0 Header"));
+    }
+
+    void copyPutsTheWholeUsageOnTheClipboard()
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        // Nothing on display yet: the clipboard keeps what it had.
+        QTest::keyClick(form_->Editor, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("before"));
+
+        Select(3);
+        // Ctrl+C in the description field, with part of it selected, still copies the usage.
+        form_->Desc->setFocus();
+        form_->Desc->setSelection(0, 6);
+        QTest::keyClick(form_->Desc, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("strcpy(char *d, const char *s)"));
+        QCOMPARE(form_->Use->selectedText(), form_->Use->text());
+        QCOMPARE(QApplication::focusWidget(), form_->Desc);
+
+        // With a category selected after the verb, the verb's usage is copied.
+        clipboard->setText(QStringLiteral("before"));
+        Select(1);
+        QTest::keyClick(form_->Use, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("strcpy(char *d, const char *s)"));
+    }
+
+    void popupCopiesTheVerbOnDisplayNotTheOneRightClicked()
+    {
+        form_->ExpandAll1->trigger();
+        Select(2);
+        const QRect other = form_->Editor->visualRect(Index(6));
+        QTest::mouseClick(form_->Editor->viewport(), Qt::RightButton, {}, other.center());
+        QCOMPARE(Selected(), 2);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, other.center(),
+                                    form_->Editor->viewport()->mapToGlobal(other.center()));
+        QApplication::sendEvent(form_->Editor->viewport(), &menuEvent);
+        QTRY_VERIFY(form_->CopyPop->isVisible());
+        QTest::keyClick(form_->CopyPop, Qt::Key_C); // its accelerator
+        QTRY_VERIFY(!form_->CopyPop->isVisible());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("strlen(const char *s)"));
+        QCOMPARE(Selected(), 2);
+    }
+
+    void shortcutsReachTheMenuFromEveryControl()
+    {
+        for (QWidget *from : {static_cast<QWidget *>(form_->Editor), static_cast<QWidget *>(form_->Desc),
+                              static_cast<QWidget *>(form_->Use)}) {
+            from->setFocus();
+            auto box = Find(QStringLiteral("sin"), from);
+            QVERIFY(!box->seen);
+            QCOMPARE(Selected(), 6);
+            box = FindNext(from);
+            QVERIFY(box->seen);
+            QCOMPARE(box->text, QStringLiteral("Search string 'sin' not found."));
+
+            WriteData("2.0 Reloaded\r\nEOF\r\n");
+            Reactivate(from);
+            QTest::keyClick(from, Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(form_->Tree().Count(), 1);
+            WriteData(Sample);
+            QTest::keyClick(from, Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(form_->Tree().Count(), 11);
+        }
+    }
+
+    void findSelectsMatchesInPreOrderFoldingAToZ()
+    {
+        // A match inside a collapsed category expands it and shows the verb's details.
+        QVERIFY(!form_->Editor->isExpanded(Index(5)));
+        QVERIFY(!Find(QStringLiteral("SIN"))->seen);
+        QCOMPARE(Selected(), 6);
+        QVERIFY(form_->Editor->isExpanded(Index(5)));
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Dravel - [Math]"));
+        QCOMPARE(form_->Use->text(), QStringLiteral("sin(double x)"));
+        QCOMPARE(form_->NextSearch(), 7);
+
+        // Find starts again from the root; the root's own text matches first.
+        QVERIFY(!Find(QStringLiteral("sample"))->seen);
+        QCOMPARE(Selected(), 0);
+        QCOMPARE(form_->Use->text(), QStringLiteral("sin(double x)"));
+
+        // "str" in pre-order, every node taking part, then past the last match twice.
+        QVERIFY(!Find(QStringLiteral("Str"))->seen);
+        QCOMPARE(Selected(), 1);
+        const int expected[] = {2, 3, 4, 7, 9, 10};
+        for (int node : expected) {
+            QVERIFY(!FindNext()->seen);
+            QCOMPARE(Selected(), node);
+        }
+        for (int i = 0; i < 2; ++i) {
+            auto box = FindNext();
+            QVERIFY(box->seen);
+            QCOMPARE(box->title, QStringLiteral("Information"));
+            QCOMPARE(box->icon, QMessageBox::Information);
+            QCOMPARE(box->text, QStringLiteral("Search string 'Str' not found."));
+            QCOMPARE(Selected(), 10);
+            QCOMPARE(form_->NextSearch(), 11);
+        }
+    }
+
+    void failedFindKeepsTheResumePoint()
+    {
+        QVERIFY(!Find(QStringLiteral("strcpy"))->seen);
+        QCOMPARE(form_->NextSearch(), 4);
+        auto box = Find(QStringLiteral("strl"));
+        QVERIFY(!box->seen);
+        QCOMPARE(Selected(), 2);
+        box = Find(QStringLiteral("nowhere"));
+        QVERIFY(box->seen);
+        QCOMPARE(box->text, QStringLiteral("Search string 'nowhere' not found."));
+        QCOMPARE(form_->NextSearch(), 3);
+        QCOMPARE(Selected(), 2);
+        QCOMPARE(form_->LastSearch(), QStringLiteral("nowhere"));
+        box = FindNext();
+        QVERIFY(box->seen);
+        QCOMPARE(box->text, QStringLiteral("Search string 'nowhere' not found."));
+    }
+
+    void findNextCaptionAndEmptySearches()
+    {
+        // Before any search: the empty text, from the root, and the caption left alone.
+        auto box = FindNext();
+        QVERIFY(box->seen);
+        QCOMPARE(box->text, QStringLiteral("Search string '' not found."));
+        QCOMPARE(form_->FindNext1->text(), QStringLiteral("Find &Next"));
+
+        // The caption changes before the command chosen by its shortcut runs: F3 with "a&b".
+        box = AnswerBox();
+        form_->FindFrom(QStringLiteral("a&b"), 0);
+        QVERIFY(box->seen);
+        QCOMPARE(form_->FindNext1->text(), QStringLiteral("Find &Next"));
+        box = FindNext();
+        QVERIFY(box->seen);
+        QCOMPARE(form_->FindNext1->text(), QStringLiteral("Find &Next (a&b)"));
+
+        // Find with an empty text: nothing matches, and the caption keeps the text before.
+        box = Find(QString());
+        QVERIFY(box->seen);
+        QCOMPARE(box->text, QStringLiteral("Search string '' not found."));
+        emit form_->Edit1->aboutToShow();
+        QCOMPARE(form_->FindNext1->text(), QStringLiteral("Find &Next (a&b)"));
+    }
+
+    void cancelledPromptChangesNothing()
+    {
+        QVERIFY(!Find(QStringLiteral("strcpy"))->seen);
+        auto box = Find(QStringLiteral("sin"), nullptr, false);
+        QVERIFY(!box->seen);
+        QCOMPARE(Selected(), 3);
+        QCOMPARE(form_->LastSearch(), QStringLiteral("strcpy"));
+        QCOMPARE(form_->NextSearch(), 4);
+    }
+
+    void reloadWithFewerNodesThanTheResumePoint()
+    {
+        QVERIFY(!Find(QStringLiteral("Strdup"))->seen);
+        QCOMPARE(form_->NextSearch(), 5);
+        WriteData("2.0 Small\r\n.Cat\r\nStrdup(x)|d\r\nEOF\r\n");
+        form_->ReloadDataFile1->trigger();
+        auto box = FindNext();
+        QVERIFY(box->seen);
+        QCOMPARE(box->text, QStringLiteral("Search string 'Strdup' not found."));
+        QVERIFY(!Find(QStringLiteral("Strdup"))->seen);
+        QCOMPARE(Selected(), 2);
+    }
+
+    void searchTextIsEncodedLikeTheScreen()
+    {
+        // Windows-1252: "Ä" is the byte 0xC4 and matches only itself, not "ä" (0xE4).
+        WriteData("2.0 Latin\r\n.Cat\r\n\xC4pfel(x)|Apples.\r\n\xE4pfel(x)|apples.\r\nEOF\r\n");
+        form_->ReloadDataFile1->trigger();
+        QVERIFY(!Find(QString::fromUtf16(u"\u00C4PF"))->seen);
+        QCOMPARE(Selected(), 2);
+        QCOMPARE(form_->Use->text(), QString::fromUtf16(u"\u00C4pfel(x)"));
+        auto box = FindNext(); // "Äpf" does not match "äpfel"
+        QVERIFY(box->seen);
+        QCOMPARE(Selected(), 2);
+        box = Find(QString::fromUtf16(u"\u4E2D"));
+        QVERIFY(box->seen);
+        QCOMPARE(box->text, QString::fromUtf16(u"Search string '\u4E2D' not found."));
+    }
+};
+
+QTEST_MAIN(DetailsSearchTest)
+#include "details_search_test.moc"
