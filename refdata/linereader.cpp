@@ -21,21 +21,31 @@ constexpr char CtrlZ = '\x1a';
 
 } // namespace
 
-DataFile::DataFile(std::string path, std::string openFailure) : path_(std::move(path))
+namespace {
+
+// Opens path for reading, shared with other readers; a program that holds it locked for
+// writing keeps us out. Throws openFailure, or the error's own message when that is empty.
+int OpenShared(const std::string &path, const std::string &openFailure)
 {
     const auto fail = [&](int error) {
-        throw Failure(openFailure.empty() ? FileErrorMessage(error, path_) : openFailure);
+        throw Failure(openFailure.empty() ? FileErrorMessage(error, path) : openFailure);
     };
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         fail(errno);
-    // Readers share the file; a program that holds it locked for writing keeps us out.
-    if (::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
         const int error = errno;
-        ::close(fd_);
-        fd_ = -1;
+        ::close(fd);
         fail(error);
     }
+    return fd;
+}
+
+} // namespace
+
+DataFile::DataFile(std::string path, const std::string &openFailure)
+    : fd_(OpenShared(path, openFailure)), path_(std::move(path))
+{
 }
 
 DataFile::~DataFile()

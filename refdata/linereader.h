@@ -23,7 +23,7 @@ class DataFile final : public ByteSource {
 public:
     // Throws Failure when the file cannot be opened: with openFailure when that is given, else
     // with the message for the error (File not found, Invalid filename, ...).
-    explicit DataFile(std::string path, std::string openFailure = {});
+    explicit DataFile(std::string path, const std::string &openFailure = {});
     ~DataFile() override;
     DataFile(const DataFile &) = delete;
     DataFile &operator=(const DataFile &) = delete;
@@ -34,8 +34,8 @@ public:
     std::size_t Size() const;
 
 private:
-    std::string path_;
     int fd_ = -1;
+    std::string path_;
 };
 
 // Cuts bytes into lines the way the tree is built from them: CR or CR LF ends a line (a LF on
