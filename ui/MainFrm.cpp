@@ -102,7 +102,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     resize(DesignClientWidth, DesignClientHeight + MainMenu1->sizeHint().height());
     frameWatch_.setInterval(15);
     connect(&frameWatch_, &QTimer::timeout, this, [this] { ApplyPendingOuterSize(); });
-    FormCreate();
+    Guarded([&] { FormCreate(); });
 }
 
 TMainForm::~TMainForm() = default;
