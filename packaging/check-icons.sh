@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Checks that an icon theme folder holds the program icon as a square PNG of each size.
+# Usage: check-icons.sh <theme dir> <icon name>
+set -euo pipefail
+theme=$1 name=$2
+for size in 32 48 64 128 256; do
+    png="$theme/${size}x${size}/apps/$name.png"
+    [ -f "$png" ] || { echo "FAIL: no $png" >&2; exit 1; }
+    # The PNG signature, then the IHDR chunk's width and height (4 bytes each, big-endian).
+    read -r -a b <<<"$(od -An -tu1 -w24 -N24 "$png")"
+    [ "${b[*]:0:8}" = "137 80 78 71 13 10 26 10" ] || { echo "FAIL: $png is not a PNG" >&2; exit 1; }
+    w=$(( (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19] ))
+    h=$(( (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23] ))
+    [ "$w" = "$size" ] && [ "$h" = "$size" ] || { echo "FAIL: $png is ${w}x$h" >&2; exit 1; }
+done

@@ -1,0 +1,18 @@
+# Included from tests/CMakeLists.txt: the desktop entry, the AppStream metainfo, the installed
+# layout and the Debian package, each a test labelled "packaging".
+set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
+set(packaging_work ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+
+add_test(NAME packaging.desktop_entry
+    COMMAND desktop-file-validate ${packaging_dir}/example.pennick.Dravel.desktop)
+# Strict: any warning or info fails, but for the one about the id, whose reverse domain
+# (pennick.example) has a top-level name that is reserved rather than a known one.
+add_test(NAME packaging.metainfo
+    COMMAND appstreamcli validate --no-net --strict --override=cid-maybe-not-rdns=pedantic
+            ${packaging_dir}/example.pennick.Dravel.metainfo.xml)
+add_test(NAME packaging.install
+    COMMAND ${packaging_dir}/check-install.sh ${CMAKE_BINARY_DIR} ${packaging_work}/install)
+add_test(NAME packaging.deb
+    COMMAND ${packaging_dir}/check-deb.sh ${CMAKE_BINARY_DIR} ${packaging_work}/deb)
+set_tests_properties(packaging.desktop_entry packaging.metainfo packaging.install packaging.deb
+    PROPERTIES LABELS packaging)
