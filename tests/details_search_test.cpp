@@ -51,15 +51,9 @@ class DetailsSearchTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> settingsDir_;
+    std::unique_ptr<test::WindowTestEnvironment> env_;
     std::unique_ptr<TMainForm> form_;
-    std::string dataPath_;
-
-    void WriteData(const std::string &bytes)
-    {
-        std::filesystem::remove_all(dataPath_);
-        std::ofstream(dataPath_, std::ios::binary) << bytes;
-    }
+    void WriteData(const std::string &bytes) { env_->WriteData(bytes); }
 
     // The offscreen platform gives the activation back to the window only when asked, and
     // shortcuts reach an active window alone.
@@ -145,15 +139,11 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        dataPath_ = (QCoreApplication::applicationDirPath() + QStringLiteral("/dravel.dat")).toStdString();
-    }
+    void initTestCase() { env_ = std::make_unique<test::WindowTestEnvironment>(); }
 
     void init()
     {
-        settingsDir_ = std::make_unique<QTemporaryDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
+        env_->ResetSettings();
         WriteData(Sample);
         form_ = std::make_unique<TMainForm>();
         form_->show();
@@ -170,7 +160,7 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
-    void cleanupTestCase() { std::filesystem::remove_all(dataPath_); }
+    void cleanupTestCase() { env_.reset(); }
 
     void selectingAVerbShowsItsDetails()
     {

@@ -1,13 +1,48 @@
 #pragma once
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace dravel::test {
+
+// What a window test runs in: the data file beside the test's own executable, where Dravel
+// looks for it, and settings in a fresh temporary directory, never the user's.
+class WindowTestEnvironment {
+public:
+    WindowTestEnvironment()
+        : dataPath_((QCoreApplication::applicationDirPath() + QStringLiteral("/dravel.dat")).toStdString())
+    {
+    }
+    ~WindowTestEnvironment() { std::filesystem::remove_all(dataPath_); }
+
+    // A fresh settings directory for the next test case.
+    void ResetSettings()
+    {
+        settingsDir_ = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
+    }
+    QString SettingsPath(const QString &name) const { return settingsDir_->filePath(name); }
+
+    const std::string &DataPath() const { return dataPath_; }
+    void WriteData(const std::string &bytes) const
+    {
+        std::filesystem::remove_all(dataPath_);
+        std::ofstream(dataPath_, std::ios::binary) << bytes;
+    }
+
+private:
+    std::string dataPath_;
+    std::unique_ptr<QTemporaryDir> settingsDir_;
+};
 
 // Answers the next modal dialog for real: waits until it is up, then hands it to answer (which
 // sends it keys or clicks a button). Returns a flag that tells whether a dialog was answered.

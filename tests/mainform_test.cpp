@@ -42,14 +42,8 @@ class MainFormTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> settingsDir_;
-    std::string dataPath_;
-
-    void WriteData(const std::string &bytes)
-    {
-        std::filesystem::remove_all(dataPath_);
-        std::ofstream(dataPath_, std::ios::binary) << bytes;
-    }
+    std::unique_ptr<test::WindowTestEnvironment> env_;
+    void WriteData(const std::string &bytes) { env_->WriteData(bytes); }
 
     // Shows the window and waits for its first activation to have run.
     static void Start(TMainForm &form)
@@ -93,26 +87,22 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        dataPath_ = (QCoreApplication::applicationDirPath() + QStringLiteral("/dravel.dat")).toStdString();
-    }
+    void initTestCase() { env_ = std::make_unique<test::WindowTestEnvironment>(); }
 
     void init()
     {
-        settingsDir_ = std::make_unique<QTemporaryDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
+        env_->ResetSettings();
         WriteData(Sample);
     }
 
-    void cleanupTestCase() { std::filesystem::remove_all(dataPath_); }
+    void cleanupTestCase() { env_.reset(); }
 
     void hasTheControlsAndMenusUnderTheirNames()
     {
         TMainForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("Dravel"));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QCOMPARE(form.DataFileName(), dataPath_);
+        QCOMPARE(form.DataFileName(), env_->DataPath());
         for (const char *name : {"Editor", "BotPanel", "DescLabel", "UseLabel", "Desc", "Use", "MainMenu1",
                                  "File1", "Options1", "Edit1", "CopyPop"})
             QVERIFY2(form.findChild<QWidget *>(QLatin1String(name)), name);
@@ -200,7 +190,7 @@ private slots:
 
     void missingFileAtStartIsReportedOnceThenCtrlRLoadsIt()
     {
-        std::filesystem::remove(dataPath_);
+        std::filesystem::remove(env_->DataPath());
         TMainForm form;
         auto report = CollectReport();
         Start(form);
@@ -220,8 +210,8 @@ private slots:
     {
         TMainForm form;
         Start(form);
-        std::filesystem::remove(dataPath_);
-        std::filesystem::create_directory(dataPath_);
+        std::filesystem::remove(env_->DataPath());
+        std::filesystem::create_directory(env_->DataPath());
         auto report = CollectReport();
         form.ReloadDataFile1->trigger();
         QCOMPARE(report->text, QStringLiteral("I/O error 21."));
@@ -296,7 +286,7 @@ private slots:
         QVERIFY(!form.Tree().Expanded(0));
 
         // An empty tree stays empty, and nothing is reported.
-        std::filesystem::remove(dataPath_);
+        std::filesystem::remove(env_->DataPath());
         auto report = CollectReport();
         form.ReloadDataFile1->trigger();
         QCOMPARE(report->text, QStringLiteral("File not found."));
@@ -356,7 +346,7 @@ private slots:
         TMainForm form;
         Start(form);
         // A regular file where the settings directory should be: nothing can be written.
-        QFile blocker(settingsDir_->filePath(QStringLiteral("Pennick")));
+        QFile blocker(env_->SettingsPath(QStringLiteral("Pennick")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         auto report = CollectReport();
