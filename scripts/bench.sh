@@ -7,9 +7,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVEL_BUILD_BENCH=ON \
-    -DDRAVEL_BUILD_TESTS=OFF -DDRAVEL_BUILD_UI=OFF
+    -DDRAVEL_BUILD_TESTS=OFF -DDRAVEL_BUILD_UI=ON
 cmake --build "$dir"
 
+# The window benchmarks run offscreen; each keeps its settings in a temporary directory.
+export QT_QPA_PLATFORM=offscreen
 mapfile -t benches < "$dir/bench/benchmarks.txt"
 status=0
 for bench in "${benches[@]}"; do

@@ -1,0 +1,140 @@
+// Start-up: Dravel from exec to its window shown with the bundled data loaded, against a bare Qt
+// program that shows an empty tree view, and for comparison one that shows a row of text. Each
+// probe is a whole process, started and waited for, that ends itself once its tree view has
+// first been painted; all run offscreen with their settings in a temporary directory.
+#include "benchutil.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace dravel::bench;
+
+struct Probe {
+    const char *program;
+    const char *argument; // the one command line argument, or nullptr
+};
+constexpr Probe BareProbe = {DRAVEL_BARE_PROBE, nullptr};
+constexpr Probe TextProbe = {DRAVEL_BARE_PROBE, "--text"};
+constexpr Probe DravelProbe = {DRAVEL_STARTUP_PROBE, nullptr};
+// Starts per repetition; every start takes some tens of milliseconds.
+constexpr int Starts = 10;
+
+// Runs the probe to its end, its error output going to log; true when it started and exited
+// with status 0.
+bool RunProbe(const Probe &probe, const std::string &log)
+{
+    char *args[] = {const_cast<char *>(probe.program), const_cast<char *>(probe.argument), nullptr};
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        return false;
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, probe.program, &actions, nullptr, args, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Prints what the probe's last run wrote to its error output.
+void ShowLog(const std::string &log)
+{
+    std::ifstream in(log);
+    std::cerr << in.rdbuf();
+}
+
+void Startup(benchmark::State &state, const Probe &probe, const std::string &log)
+{
+    for (auto _ : state)
+        if (!RunProbe(probe, log)) {
+            ShowLog(log);
+            state.SkipWithError("the probe failed");
+            return;
+        }
+}
+
+// A temporary directory for the probes' settings and error output, removed with it.
+class ConfigDir {
+public:
+    ConfigDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dravel-startup-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~ConfigDir()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    ConfigDir(const ConfigDir &) = delete;
+    ConfigDir &operator=(const ConfigDir &) = delete;
+    const std::string &Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!InitBenchmarks(argc, argv))
+        return 2;
+    const ConfigDir config;
+    if (config.Path().empty()) {
+        std::fprintf(stderr, "cannot create a settings directory\n");
+        return 1;
+    }
+    ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::string log = config.Path() + "/probe.log";
+
+    // One untimed start each, which also puts the libraries in the page cache.
+    for (const Probe &probe : {BareProbe, TextProbe, DravelProbe})
+        if (!RunProbe(probe, log)) {
+            ShowLog(log);
+            std::fprintf(stderr, "%s did not start and end cleanly\n", probe.program);
+            return 1;
+        }
+
+    const auto add = [&](const char *name, const Probe &probe) {
+        Configure(benchmark::RegisterBenchmark(name, Startup, probe, log), benchmark::kMillisecond)
+            ->Iterations(Starts);
+    };
+    add("startup_baseline", BareProbe);
+    add("startup_text", TextProbe);
+    add("startup_full", DravelProbe);
+    const Timings timings = RunBenchmarks();
+
+    const std::optional<double> bare = Timing(timings, "startup_baseline");
+    const std::optional<double> text = Timing(timings, "startup_text");
+    const std::optional<double> full = Timing(timings, "startup_full");
+    if (bare && text && full) {
+        std::printf("start-up to the first paint: empty tree view %.1f ms, tree view with a row of text "
+                    "%.1f ms, Dravel with its data %.1f ms\n",
+                    *bare * 1e3, *text * 1e3, *full * 1e3);
+        // What any window with text pays for fonts and glyphs, to judge startup_ratio by.
+        std::printf("Dravel against the tree view with a row of text: %.2f\n", *full / *text);
+    }
+    return ReportTargets({{"startup_ratio", Ratio(full, bare), 1.3}});
+}
