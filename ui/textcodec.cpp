@@ -1,6 +1,8 @@
 #include "textcodec.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace dravel {
 
@@ -58,6 +60,12 @@ bool IsValidUtf8(std::string_view bytes)
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *const end = p + bytes.size();
     while (p < end) {
+        // Text is mostly ASCII: step over it eight bytes at a time.
+        std::uint64_t word;
+        while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0))
+            p += 8;
+        if (p == end)
+            break;
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;

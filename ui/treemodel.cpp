@@ -81,7 +81,14 @@ QVariant ReferenceTreeModel::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags ReferenceTreeModel::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // Telling the view which items never have children spares it a persistent index per verb
+    // in Expand All, which makes Expand All, Collapse All and the next reload several times faster.
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (tree_.ChildCount(NodeOf(index)) == 0)
+        flags |= Qt::ItemNeverHasChildren;
+    return flags;
 }
 
 } // namespace dravel
