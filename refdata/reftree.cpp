@@ -12,6 +12,7 @@ void ReferenceTree::Clear()
     pool_ = {};
     topLevel_ = {};
     childLists_ = {};
+    parents_ = {};
 }
 
 int ReferenceTree::ChildCount(int node) const
@@ -61,6 +62,7 @@ int ReferenceTree::Append(int parent, std::string_view text, int image)
         if (p.children < 0) {
             p.children = static_cast<std::int32_t>(childLists_.size());
             childLists_.emplace_back();
+            parents_.push_back(parent);
         }
         siblings = &childLists_[static_cast<std::size_t>(p.children)];
     }
@@ -73,9 +75,8 @@ int ReferenceTree::Append(int parent, std::string_view text, int image)
 
 void ReferenceTree::SetAllExpanded(bool expanded)
 {
-    for (Node &node : nodes_)
-        if (node.children >= 0)
-            node.expanded = expanded;
+    for (const std::int32_t node : parents_)
+        nodes_[static_cast<std::size_t>(node)].expanded = expanded;
 }
 
 } // namespace dravel

@@ -56,6 +56,8 @@ public:
     void SetExpanded(int node, bool expanded) { nodes_[static_cast<std::size_t>(node)].expanded = expanded; }
     // Sets the expanded flag of every node that has children.
     void SetAllExpanded(bool expanded);
+    // The nodes that have children, in pre-order.
+    const std::vector<std::int32_t> &ParentNodes() const { return parents_; }
 
 private:
     struct Node {
@@ -78,6 +80,7 @@ private:
     std::string pool_;
     std::vector<std::int32_t> topLevel_;
     std::vector<std::vector<std::int32_t>> childLists_;
+    std::vector<std::int32_t> parents_; // the owner of each child list
 };
 
 } // namespace dravel

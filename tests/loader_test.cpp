@@ -94,6 +94,7 @@ TEST(LoadTree, KeepsParentsRowsAndPreOrder)
     EXPECT_EQ(tree.Parent(0), ReferenceTree::NoNode);
     EXPECT_EQ(tree.Next(5), ReferenceTree::NoNode);
     EXPECT_EQ(tree.SelectedImage(2), VerbImage);
+    EXPECT_EQ(tree.ParentNodes(), (std::vector<std::int32_t>{0, 1, 4}));
 }
 
 // Fails the read after a number of bytes, or the close.

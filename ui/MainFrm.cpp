@@ -292,7 +292,6 @@ void TMainForm::LoadTree()
         explicit ResetScope(TMainForm &f) : form(f) { form.model_->BeginReset(); }
         ~ResetScope()
         {
-            form.codec_.SetUtf8(!form.tree_.Empty() && TreeTextsAreUtf8(form.tree_));
             form.model_->EndReset();
             form.ApplyExpansion();
         }
@@ -302,20 +301,32 @@ void TMainForm::LoadTree()
 
 void TMainForm::ReloadData()
 {
+    // Once the reload has ended, however far it got, the texts are shown as UTF-8 when the whole
+    // file just read is UTF-8; when the raw lines could not be read, the tree's texts decide.
+    // Nothing is painted before that.
+    struct CodecScope {
+        TMainForm &form;
+        bool linesRead = false;
+        ~CodecScope()
+        {
+            const bool utf8 = linesRead ? IsValidUtf8(form.FLines.Text())
+                                        : !form.tree_.Empty() && TreeTextsAreUtf8(form.tree_);
+            if (utf8 != form.codec_.IsUtf8()) {
+                form.codec_.SetUtf8(utf8);
+                form.model_->TextsChanged();
+            }
+        }
+    } codec{*this};
     LoadTree();
     ReloadRawLines(FLines, FDataFileName);
-    const bool utf8 = IsValidUtf8(FLines.Text());
-    if (utf8 != codec_.IsUtf8()) {
-        codec_.SetUtf8(utf8);
-        model_->TextsChanged();
-    }
+    codec.linesRead = true;
 }
 
 void TMainForm::ApplyExpansion()
 {
-    for (int i = 0; i < tree_.Count(); ++i)
-        if (tree_.Expanded(i) && tree_.ChildCount(i) > 0)
-            Editor->expand(model_->IndexOf(i));
+    for (const int node : tree_.ParentNodes())
+        if (tree_.Expanded(node))
+            Editor->expand(model_->IndexOf(node));
 }
 
 // ---- Window events ------------------------------------------------------------------------
