@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     desktop-file-utils appstream dpkg-dev file xvfb xdotool
+    openbox xclip x11-utils dbus at-spi2-core python3-pyatspi imagemagick fonts-dejavu-core
 )
 
 missing=()
