@@ -54,10 +54,15 @@ QPushButton *OKButton(const TAboutForm &form) {
     return Child<QPushButton>(form, "OKButton");
 }
 
-// The layout's pixels scaled the way the box scales them: by its line height over 13.
+// The box's scale: at least its line height over 13, more where its captions come out wider
+// than the layout's (checked below: no caption runs into its neighbour).
+double Scale(const TAboutForm &form) {
+    return form.LayoutScale();
+}
+
+// The layout's pixels scaled the way the box scales them.
 int Scaled(const TAboutForm &form, int pixels) {
-    const double ratio = QFontMetrics(form.font()).height() / 13.0;
-    return static_cast<int>(std::lround(pixels * ratio));
+    return static_cast<int>(std::lround(pixels * Scale(form)));
 }
 
 // Runs the box with exec(). Once it is up, `answer` gets the modal widget (null if there is none);
@@ -284,6 +289,7 @@ void AboutTest::sizeScalesWithTheFont() {
     TestIdentity identity;
     TAboutForm form(identity);
     form.show();
+    QVERIFY(Scale(form) >= QFontMetrics(form.font()).height() / 13.0 - 0.01);
     const QSize client(Scaled(form, 238), Scaled(form, 210));
     QCOMPARE(form.size(), client);
     QCOMPARE(form.minimumSize(), client);
@@ -362,6 +368,12 @@ void AboutTest::labelsFitTheirTextsAtTheirAnchors() {
         QCOMPARE(place.x(), Scaled(form, edge));
     }
     QVERIFY2(place.width() >= label->sizeHint().width(), "the text is clipped");
+    // No text runs into the one beside it: captions end before the link and the figures.
+    const std::pair<const char *, const char *> neighbours[] = {
+        {"Label4", "url"}, {"PhMemT", "PhMem"}, {"Label2", "freephymem"}, {"Label1", "UsMemP"}};
+    for (const auto &[left, right] : neighbours)
+        if (name == QLatin1String(left))
+            QVERIFY(place.right() < form.findChild<QLabel *>(QLatin1String(right))->geometry().left());
     QVERIFY(place.width() >= Scaled(form, edge + (rightAligned ? 0 : width)) -
                                  Scaled(form, edge - (rightAligned ? width : 0)));
 }

@@ -1,5 +1,6 @@
 #include "about.h"
 
+
 #include "errorreport.h"
 #include "identity.h"
 
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace dravel {
 
@@ -131,8 +133,18 @@ TAboutForm::TAboutForm(const ProgramIdentity &identity, QWidget *parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       identity_(identity) {
-    // Everything scales with the font, so larger fonts don't clip.
-    scale_ = static_cast<qreal>(QFontMetrics(font()).height()) / LayoutLineHeight;
+    // Everything scales with the font, so larger fonts don't clip: by its line height, or by how
+    // much wider than the layout's its captions come out, whichever is more, so that no caption
+    // runs into the text beside it.
+    const QFontMetrics metrics(font());
+    scale_ = static_cast<qreal>(metrics.height()) / LayoutLineHeight;
+    const std::pair<const char16_t *, int> captions[] = {
+        {u"Home Page:", 59},           {u"Total Physical Memory:", 109},
+        {u"Free Physical Memory:", 106}, {u"Total Memory in Use:", 100},
+        {u"Written by the Dravel developers", 157}, {u"Copyright \u00a9 2026 Pennick", 178},
+    };
+    for (const auto &[text, width] : captions)
+        scale_ = std::max(scale_, static_cast<qreal>(metrics.horizontalAdvance(QString::fromUtf16(text))) / width);
     setFixedSize(Scaled(QRect(0, 0, ClientWidth, ClientHeight)).size());
     setSizeGripEnabled(false);
 
