@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
@@ -89,6 +90,44 @@ bool TTreeView::viewportEvent(QEvent *event)
         return true;
     }
     return QTreeView::viewportEvent(event);
+}
+
+void TTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+{
+    // The style draws the expand buttons; the dotted lines that join each item to its parent
+    // and its siblings are drawn here, as most styles draw none.
+    QTreeView::drawBranches(painter, rect, index);
+    const int indent = indentation();
+    if (indent <= 0 || rect.width() < indent)
+        return;
+    const auto hasNextSibling = [this](const QModelIndex &i) {
+        return model()->index(i.row() + 1, 0, i.parent()).isValid();
+    };
+    painter->save();
+    QPen pen(palette().color(QPalette::Mid));
+    pen.setStyle(Qt::DotLine);
+    painter->setPen(pen);
+
+    const int midY = rect.top() + rect.height() / 2;
+    int left = rect.right() + 1 - indent; // the column of the item's own branch
+    int midX = left + indent / 2;
+    // A gap around the expand button of an item that has children.
+    const int gap = model()->hasChildren(index) ? 5 : 0;
+    const bool first = !index.parent().isValid() && index.row() == 0;
+    if (!first)
+        painter->drawLine(midX, rect.top(), midX, midY - gap);
+    if (hasNextSibling(index))
+        painter->drawLine(midX, midY + gap, midX, rect.bottom());
+    painter->drawLine(midX + gap, midY, left + indent - 2, midY);
+
+    for (QModelIndex ancestor = index.parent(); ancestor.isValid() && left - indent >= rect.left();
+         ancestor = ancestor.parent()) {
+        left -= indent;
+        midX = left + indent / 2;
+        if (hasNextSibling(ancestor))
+            painter->drawLine(midX, rect.top(), midX, rect.bottom());
+    }
+    painter->restore();
 }
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
