@@ -2,24 +2,16 @@
 // tree has been painted: the window is on screen and the data loaded (the first show loads it).
 #include "firstpaint.h"
 
-#include "ui/MainFrm.h"
-#include "ui/about.h"
-#include "ui/appresources.h"
+#include "ui/startup.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Dravel"));
-    QApplication::setOrganizationName(QStringLiteral("Pennick"));
-    QApplication::setWindowIcon(dravel::ProgramIcon());
-
-    dravel::TMainForm MainForm;
-    dravel::TAboutForm AboutForm(MainForm, &MainForm);
-    MainForm.SetAboutForm(&AboutForm);
-    new dravel::bench::EndOnFirstPaint(MainForm.Editor->viewport());
-
-    MainForm.show();
+    dravel::SetUpApplication();
+    dravel::ProgramWindows windows;
+    new dravel::bench::EndOnFirstPaint(windows.MainForm.Editor->viewport());
+    windows.MainForm.show();
     return QApplication::exec();
 }

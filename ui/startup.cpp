@@ -1,0 +1,16 @@
+#include "startup.h"
+
+#include "appresources.h"
+
+#include <QApplication>
+
+namespace dravel {
+
+void SetUpApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Dravel"));
+    QApplication::setOrganizationName(QStringLiteral("Pennick"));
+    QApplication::setWindowIcon(ProgramIcon());
+}
+
+} // namespace dravel
