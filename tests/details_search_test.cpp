@@ -80,6 +80,7 @@ private:
             box->icon = mb->icon();
             box->seen = true;
             QCOMPARE(mb->defaultButton(), mb->button(QMessageBox::Ok));
+            QVERIFY2(test::CentredOnScreen(mb), qPrintable(QStringLiteral("box at %1,%2").arg(mb->frameGeometry().center().x()).arg(mb->frameGeometry().center().y())));
             QVERIFY(mb->escapeButton() == mb->button(QMessageBox::Ok));
             QTest::keyClick(mb, key);
         });
@@ -95,6 +96,7 @@ private:
             auto *prompt = qobject_cast<QInputDialog *>(modal);
             QVERIFY(prompt);
             QCOMPARE(prompt->windowTitle(), QStringLiteral("Find Verb"));
+            QVERIFY(test::CentredOnScreen(prompt));
             QCOMPARE(prompt->labelText(), QStringLiteral("Text to Find:"));
             auto *field = prompt->findChild<QLineEdit *>();
             QVERIFY(field);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,6 +65,14 @@ inline std::shared_ptr<bool> AnswerNextModal(std::function<void(QWidget *)> answ
     });
     timer->start();
     return answered;
+}
+
+// Whether w stands in the middle of the primary screen (to a few pixels: a dialog may settle on
+// its final size only as it shows).
+inline bool CentredOnScreen(const QWidget *w)
+{
+    const QPoint offset = w->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+    return std::abs(offset.x()) <= 16 && std::abs(offset.y()) <= 16;
 }
 
 // Drops every answerer still waiting: the dialogs it was meant for did not come.

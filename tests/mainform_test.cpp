@@ -74,6 +74,7 @@ private:
             report->title = box->windowTitle();
             report->text = box->text();
             report->icon = box->icon();
+            QVERIFY(test::CentredOnScreen(box));
             box->button(QMessageBox::Ok)->click();
         });
         return report;

@@ -565,7 +565,7 @@ void TMainForm::FindFrom(const QString &text, int start)
                     QMessageBox::Ok, this);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
-    RunModal(box);
+    RunModal(box, DialogPlacement::CentredOnScreen);
 }
 
 void TMainForm::Find1Click()
@@ -578,7 +578,7 @@ void TMainForm::Find1Click()
     prompt.setTextValue(QString());
     if (auto *field = prompt.findChild<QLineEdit *>())
         field->setMaxLength(255);
-    if (RunModal(prompt) != QDialog::Accepted)
+    if (RunModal(prompt, DialogPlacement::CentredOnScreen) != QDialog::Accepted)
         return;
     FindFrom(prompt.textValue(), 0);
 }

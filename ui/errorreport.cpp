@@ -18,7 +18,7 @@ void ShowErrorReport(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Dravel"), ErrorReportText(message),
                     QMessageBox::Ok, QApplication::activeWindow());
-    RunModal(box);
+    RunModal(box, DialogPlacement::CentredOnScreen);
 }
 
 } // namespace dravel

@@ -3,15 +3,26 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <vector>
 
 namespace dravel {
 
-int RunModal(QDialog &dialog)
+int RunModal(QDialog &dialog, DialogPlacement placement)
 {
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (placement == DialogPlacement::CentredOnScreen) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            // A dialog that was moved is not placed over its parent by Qt.
+            const QRect area = screen->geometry();
+            const QSize size = dialog.sizeHint().expandedTo(dialog.minimumSizeHint());
+            dialog.move(area.left() + std::max(0, (area.width() - size.width()) / 2),
+                        area.top() + std::max(0, (area.height() - size.height()) / 2));
+        }
+    }
 
     // Lower the other top-level windows through their platform windows: changing the widget's
     // own flags would recreate a visible window.
