@@ -38,13 +38,6 @@ const std::string Sample = "2.0 Sample\r\n"
                            "Strdup(x)|Mixed case.\r\n"
                            "EOF\r\n";
 
-struct Box {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    bool seen = false;
-};
-
 } // namespace
 
 class DetailsSearchTest : public QObject {
@@ -69,29 +62,21 @@ private:
     void Select(int node) { form_->Editor->setCurrentIndex(Index(node)); }
 
     // Answers the "Information" box that the next search shows, with the key given.
-    static std::shared_ptr<Box> AnswerBox(Qt::Key key = Qt::Key_Escape)
+    static std::shared_ptr<test::SeenBox> AnswerBox(Qt::Key key = Qt::Key_Escape)
     {
-        auto box = std::make_shared<Box>();
-        test::AnswerNextModal([box, key](QWidget *modal) {
-            auto *mb = qobject_cast<QMessageBox *>(modal);
-            QVERIFY(mb);
-            box->title = mb->windowTitle();
-            box->text = mb->text();
-            box->icon = mb->icon();
-            box->seen = true;
+        return test::AnswerNextMessageBox([key](QMessageBox *mb) {
             QCOMPARE(mb->defaultButton(), mb->button(QMessageBox::Ok));
             QVERIFY2(test::CentredOnScreen(mb), qPrintable(QStringLiteral("box at %1,%2").arg(mb->frameGeometry().center().x()).arg(mb->frameGeometry().center().y())));
             QVERIFY(mb->escapeButton() == mb->button(QMessageBox::Ok));
             QTest::keyClick(mb, key);
         });
-        return box;
     }
 
     // Runs Find... by its shortcut from widget, types text into the prompt and confirms it with
     // Enter (or cancels with Escape). A box the search shows is answered and returned.
-    std::shared_ptr<Box> Find(const QString &text, QWidget *from = nullptr, bool confirm = true)
+    std::shared_ptr<test::SeenBox> Find(const QString &text, QWidget *from = nullptr, bool confirm = true)
     {
-        auto box = std::make_shared<Box>();
+        auto box = std::make_shared<std::shared_ptr<test::SeenBox>>(std::make_shared<test::SeenBox>());
         test::AnswerNextModal([box, text, confirm](QWidget *modal) {
             auto *prompt = qobject_cast<QInputDialog *>(modal);
             QVERIFY(prompt);
@@ -112,15 +97,7 @@ private:
                 field->insert(text);
             if (confirm) {
                 // The search runs once the prompt has closed; its box, if any, comes next.
-                test::AnswerNextModal([box](QWidget *next) {
-                    auto *mb = qobject_cast<QMessageBox *>(next);
-                    QVERIFY(mb);
-                    box->title = mb->windowTitle();
-                    box->text = mb->text();
-                    box->icon = mb->icon();
-                    box->seen = true;
-                    QTest::keyClick(mb, Qt::Key_Return);
-                });
+                *box = test::AnswerNextMessageBox([](QMessageBox *mb) { QTest::keyClick(mb, Qt::Key_Return); });
             }
             QTest::keyClick(field, confirm ? Qt::Key_Return : Qt::Key_Escape);
         });
@@ -128,10 +105,10 @@ private:
         QTest::keyClick(from ? from : form_->Editor, Qt::Key_F, Qt::ControlModifier);
         // The search has run to its end: a box it did not show is not coming.
         test::CancelPendingAnswers();
-        return box;
+        return *box;
     }
 
-    std::shared_ptr<Box> FindNext(QWidget *from = nullptr)
+    std::shared_ptr<test::SeenBox> FindNext(QWidget *from = nullptr)
     {
         auto box = AnswerBox();
         Reactivate(from ? from : form_->Editor);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -65,6 +67,34 @@ inline std::shared_ptr<bool> AnswerNextModal(std::function<void(QWidget *)> answ
     });
     timer->start();
     return answered;
+}
+
+// What a message box showed.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool seen = false;
+};
+
+// Answers the next modal dialog, which must be a message box: records what it shows, then
+// hands it to close, which checks what else matters and closes it.
+inline std::shared_ptr<SeenBox> AnswerNextMessageBox(std::function<void(QMessageBox *)> close)
+{
+    auto box = std::make_shared<SeenBox>();
+    AnswerNextModal([box, close = std::move(close)](QWidget *modal) {
+        auto *mb = qobject_cast<QMessageBox *>(modal);
+        if (!mb) {
+            QFAIL("the next dialog is no message box");
+            return;
+        }
+        box->title = mb->windowTitle();
+        box->text = mb->text();
+        box->icon = mb->icon();
+        box->seen = true;
+        close(mb);
+    });
+    return box;
 }
 
 // Whether w stands in the middle of the primary screen (to a few pixels: a dialog may settle on

@@ -30,12 +30,6 @@ const std::string Sample = "2.0 Test\r\n.Strings\r\nstrlen(const char *s)|Length
                            "strcpy(char *d, const char *s)|Copies s.\r\n.Math\r\nsin(double x)|Sine.\r\n"
                            "EOF\r\n";
 
-struct Report {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
 } // namespace
 
 class MainFormTest : public QObject {
@@ -65,19 +59,12 @@ private:
     }
 
     // Collects the next message box, closing it with its OK button.
-    static std::shared_ptr<Report> CollectReport()
+    static std::shared_ptr<test::SeenBox> CollectReport()
     {
-        auto report = std::make_shared<Report>();
-        test::AnswerNextModal([report](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            QVERIFY(box);
-            report->title = box->windowTitle();
-            report->text = box->text();
-            report->icon = box->icon();
+        return test::AnswerNextMessageBox([](QMessageBox *box) {
             QVERIFY(test::CentredOnScreen(box));
             box->button(QMessageBox::Ok)->click();
         });
-        return report;
     }
 
     QString StoredValue(const char *name)

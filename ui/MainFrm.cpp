@@ -46,8 +46,6 @@ constexpr int FieldMargin = 1;
 constexpr int FieldHeight = 21;
 constexpr int TreeIndent = 19;
 
-QString Caption() { return QStringLiteral("Dravel"); }
-
 } // namespace
 
 TImageList::TImageList(QObject *parent)
@@ -140,7 +138,14 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     // The design's client area lies below the menu bar; here the menu bar is part of it.
     resize(DesignClientWidth, DesignClientHeight + MainMenu1->sizeHint().height());
     frameWatch_.setInterval(15);
-    connect(&frameWatch_, &QTimer::timeout, this, [this] { ApplyPendingOuterSize(); });
+    connect(&frameWatch_, &QTimer::timeout, this, [this] {
+        if (++frameWatchTries_ > 200) { // a window without a frame: the size stands as it is
+            pendingOuterWidth_ = pendingOuterHeight_ = -1;
+            frameWatch_.stop();
+            return;
+        }
+        ApplyPendingOuterSize();
+    });
     Guarded([&] { FormCreate(); });
 }
 
@@ -302,7 +307,7 @@ void TMainForm::FormCreate()
 {
     NextSearchIndex = 0;
     LastSearchText.clear();
-    setWindowTitle(Caption());
+    setWindowTitle(QStringLiteral("Dravel"));
     FirstActivation = true;
     FLines.Clear();
     FDataFileName = DataFilePath();
@@ -433,14 +438,7 @@ void TMainForm::FormActivate()
 void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    ApplyPendingOuterSize();
     Guarded([&] { FormResize(); });
-}
-
-void TMainForm::moveEvent(QMoveEvent *event)
-{
-    QMainWindow::moveEvent(event);
-    ApplyPendingOuterSize();
 }
 
 void TMainForm::FormResize()
@@ -674,13 +672,8 @@ void TMainForm::ApplyPendingOuterSize()
         frameWatch_.stop();
         return;
     }
-    if (!FrameKnown()) {
-        if (++frameWatchTries_ > 200) { // a window without a frame: the size stands as it is
-            pendingOuterWidth_ = pendingOuterHeight_ = -1;
-            frameWatch_.stop();
-        }
+    if (!FrameKnown())
         return;
-    }
     frameWatch_.stop();
     const QMargins margins = windowHandle()->frameMargins();
     const int w = pendingOuterWidth_ >= 0 ? pendingOuterWidth_ - margins.left() - margins.right() : width();
