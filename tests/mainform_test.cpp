@@ -1,5 +1,6 @@
 #include "ui/MainFrm.h"
 #include "ui/about.h"
+#include "ui/appresources.h"
 #include "ui/errorreport.h"
 #include "ui/textcodec.h"
 #include "ui/treemodel.h"
@@ -84,6 +85,22 @@ private slots:
     }
 
     void cleanupTestCase() { env_.reset(); }
+
+    // The images are read from the embedded XPM sources by name of format: each must come out
+    // whole, at its drawn size, and the three tree images must differ.
+    void readsTheBuiltInImages()
+    {
+        QList<QImage> tree;
+        for (int index = 0; index < 3; ++index) {
+            const QIcon icon = TreeImage(index);
+            QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(16, 16)});
+            tree << icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+            QVERIFY(!tree.back().isNull());
+        }
+        QVERIFY(tree[0] != tree[1] && tree[1] != tree[2] && tree[0] != tree[2]);
+        QVERIFY(TreeImage(3).isNull());
+        QCOMPARE(ProgramIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+    }
 
     void hasTheControlsAndMenusUnderTheirNames()
     {
