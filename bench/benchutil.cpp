@@ -73,30 +73,30 @@ benchmark::internal::Benchmark *Configure(benchmark::internal::Benchmark *bench,
         ->ReportAggregatesOnly(true);
 }
 
-DataFiles::DataFiles(std::span<const std::size_t> verbCounts)
+TempDir::TempDir(const char *prefix)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dravel-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("Cannot create a directory from " + pattern);
-    dir_ = pattern;
-    try {
-        for (const std::size_t verbs : verbCounts) {
-            File file;
-            file.path = (dir_ / ("synthetic-" + std::to_string(verbs) + ".dat")).string();
-            file.size = WriteDataFile(file.path, verbs);
-            files_[verbs] = std::move(file);
-        }
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-        throw;
-    }
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+    if (::mkdtemp(pattern.data()))
+        path_ = pattern;
 }
 
-DataFiles::~DataFiles()
+TempDir::~TempDir()
 {
     std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    if (!path_.empty())
+        std::filesystem::remove_all(path_, ignored);
+}
+
+DataFiles::DataFiles(std::span<const std::size_t> verbCounts)
+{
+    if (dir_.Path().empty())
+        throw std::runtime_error("Cannot create a temporary directory for the data files");
+    for (const std::size_t verbs : verbCounts) {
+        File file;
+        file.path = (dir_.Path() / ("synthetic-" + std::to_string(verbs) + ".dat")).string();
+        file.size = WriteDataFile(file.path, verbs);
+        files_[verbs] = std::move(file);
+    }
 }
 
 bool InitBenchmarks(int argc, char **argv)

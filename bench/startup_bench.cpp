@@ -71,43 +71,21 @@ void Startup(benchmark::State &state, const Probe &probe, const std::string &log
         }
 }
 
-// A temporary directory for the probes' settings and error output, removed with it.
-class ConfigDir {
-public:
-    ConfigDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dravel-startup-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~ConfigDir()
-    {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    ConfigDir(const ConfigDir &) = delete;
-    ConfigDir &operator=(const ConfigDir &) = delete;
-    const std::string &Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (!InitBenchmarks(argc, argv))
         return 2;
-    const ConfigDir config;
+    // The probes' settings and error output.
+    const TempDir config("dravel-startup");
     if (config.Path().empty()) {
         std::fprintf(stderr, "cannot create a settings directory\n");
         return 1;
     }
     ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::string log = config.Path() + "/probe.log";
+    const std::string log = (config.Path() / "probe.log").string();
 
     // One untimed start each, which also puts the libraries in the page cache.
     for (const Probe &probe : {BareProbe, TextProbe, DravelProbe})

@@ -147,7 +147,9 @@ void TimeViewStep(benchmark::State &state, QAbstractItemView &view, Prepare prep
     }
 }
 
-void ExpandBaseline(benchmark::State &state, dravel::TMainForm &form)
+// TimeViewStep on a plain view of the window's model, with QTreeView's own commands.
+void TimePlainViewStep(benchmark::State &state, dravel::TMainForm &form, void (QTreeView::*prepare)(),
+                       void (QTreeView::*step)())
 {
     PlainView plain(form);
     if (!plain.Exposed()) {
@@ -155,7 +157,12 @@ void ExpandBaseline(benchmark::State &state, dravel::TMainForm &form)
         return;
     }
     QTreeView &view = plain.View();
-    TimeViewStep(state, view, [&] { view.collapseAll(); }, [&] { view.expandAll(); });
+    TimeViewStep(state, view, [&] { (view.*prepare)(); }, [&] { (view.*step)(); });
+}
+
+void ExpandBaseline(benchmark::State &state, dravel::TMainForm &form)
+{
+    TimePlainViewStep(state, form, &QTreeView::collapseAll, &QTreeView::expandAll);
 }
 
 void ExpandFull(benchmark::State &state, dravel::TMainForm &form)
@@ -165,13 +172,7 @@ void ExpandFull(benchmark::State &state, dravel::TMainForm &form)
 
 void CollapseBaseline(benchmark::State &state, dravel::TMainForm &form)
 {
-    PlainView plain(form);
-    if (!plain.Exposed()) {
-        state.SkipWithError("the plain view was not shown");
-        return;
-    }
-    QTreeView &view = plain.View();
-    TimeViewStep(state, view, [&] { view.expandAll(); }, [&] { view.collapseAll(); });
+    TimePlainViewStep(state, form, &QTreeView::expandAll, &QTreeView::collapseAll);
 }
 
 void CollapseFull(benchmark::State &state, dravel::TMainForm &form)
