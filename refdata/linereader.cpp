@@ -19,10 +19,6 @@ constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr char CtrlZ = '\x1a';
 
-} // namespace
-
-namespace {
-
 // Opens path for reading, shared with other readers; a program that holds it locked for
 // writing keeps us out. Throws openFailure, or the error's own message when that is empty.
 int OpenShared(const std::string &path, const std::string &openFailure)

@@ -61,6 +61,8 @@ int FindNode(const ReferenceTree &tree, std::string_view needle, int start)
     return ReferenceTree::NoNode;
 }
 
+// NamePart(line) == name, written out with memchr: calling NamePart for every line of a large
+// file makes this lookup some 17 % slower.
 std::optional<std::size_t> FindLineByName(const RawLines &lines, std::string_view name)
 {
     const std::size_t count = lines.Count();

@@ -31,8 +31,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <functional>
-
 namespace dravel {
 
 namespace {
@@ -407,11 +405,8 @@ void TMainForm::setVisible(bool visible)
     // data never waits for focus, which some desktops do not give a new window.
     if (visible && !isVisible() && FirstActivation && !windowState().testFlag(Qt::WindowMinimized)) {
         if (!windowState().testFlag(Qt::WindowMaximized))
-            if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-                const QRect area = screen->geometry();
-                move(area.left() + std::max(0, (area.width() - width()) / 2),
-                     area.top() + std::max(0, (area.height() - height()) / 2));
-            }
+            if (const QScreen *screen = QGuiApplication::primaryScreen())
+                move(CentredIn(screen->geometry(), size()));
         Editor->setFocus();
         Guarded([&] { FormActivate(); });
     }
@@ -591,21 +586,17 @@ void TMainForm::Edit1Click()
 
 // ---- Placement ----------------------------------------------------------------------------
 
-namespace {
-
 // The main window as the placement store sees it: outer bounds, frame included, exactly as the
 // window system reports them.
-class WindowPlacement final : public PlacementTarget {
+class TMainForm::Placement final : public PlacementTarget {
 public:
-    explicit WindowPlacement(TMainForm &form, std::function<void(int)> setOuterWidth,
-                             std::function<void(int)> setOuterHeight)
-        : form_(form), setOuterWidth_(std::move(setOuterWidth)), setOuterHeight_(std::move(setOuterHeight)) {}
-    void SetWidth(int width) override { setOuterWidth_(width); }
-    void SetHeight(int height) override { setOuterHeight_(height); }
-    void SetTop(int top) override { form_.move(form_.frameGeometry().left(), top); }
-    void SetLeft(int left) override { form_.move(left, form_.frameGeometry().top()); }
+    explicit Placement(TMainForm &form) : form_(form) {}
+    void SetWidth(int width) override { form_.SetOuterWidth(width); }
+    void SetHeight(int height) override { form_.SetOuterHeight(height); }
     // move() places the frame's top-left corner; before the window is mapped Qt has it place
     // the frame there once the window manager has put one around the window.
+    void SetTop(int top) override { form_.move(form_.frameGeometry().left(), top); }
+    void SetLeft(int left) override { form_.move(left, form_.frameGeometry().top()); }
     void SetMaximized() override { form_.setWindowState(form_.windowState() | Qt::WindowMaximized); }
     int Width() const override { return form_.frameGeometry().width(); }
     int Height() const override { return form_.frameGeometry().height(); }
@@ -615,21 +606,17 @@ public:
 
 private:
     TMainForm &form_;
-    std::function<void(int)> setOuterWidth_;
-    std::function<void(int)> setOuterHeight_;
 };
-
-} // namespace
 
 void TMainForm::LoadPlacement()
 {
-    WindowPlacement placement(*this, [this](int w) { SetOuterWidth(w); }, [this](int h) { SetOuterHeight(h); });
+    Placement placement(*this);
     LoadPlacementInto(placement);
 }
 
 void TMainForm::SavePlacement()
 {
-    WindowPlacement placement(*this, [this](int w) { SetOuterWidth(w); }, [this](int h) { SetOuterHeight(h); });
+    Placement placement(*this);
     SavePlacementFrom(placement);
 }
 

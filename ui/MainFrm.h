@@ -134,6 +134,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    class Placement; // the window as the placement store sees it
+
     void BuildControls();
     void BuildMenus();
     void ApplyExpansion();

@@ -1,8 +1,8 @@
 #include "about.h"
 
-
 #include "errorreport.h"
 #include "identity.h"
+#include "modal.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -241,14 +241,8 @@ void TAboutForm::showEvent(QShowEvent *event) {
             // First showing: centred on the screen (not over the main window, as a dialog would
             // be by default). Later showings: where the box was last hidden.
             if (!shownBefore_) {
-                QPoint position(0, 0);
-                if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-                    const QRect area = screen->availableGeometry();
-                    const QSize outer = frameGeometry().size();
-                    position = QPoint(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-                                      area.y() + std::max(0, (area.height() - outer.height()) / 2));
-                }
-                move(position);
+                const QScreen *screen = QGuiApplication::primaryScreen();
+                move(screen ? CentredIn(screen->availableGeometry(), frameGeometry().size()) : QPoint(0, 0));
             } else {
                 move(lastPosition_);
             }

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <algorithm>
 #include <vector>
 
 namespace dravel {
@@ -17,10 +16,7 @@ int RunModal(QDialog &dialog, DialogPlacement placement)
     if (placement == DialogPlacement::CentredOnScreen) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             // A dialog that was moved is not placed over its parent by Qt.
-            const QRect area = screen->geometry();
-            const QSize size = dialog.sizeHint().expandedTo(dialog.minimumSizeHint());
-            dialog.move(area.left() + std::max(0, (area.width() - size.width()) / 2),
-                        area.top() + std::max(0, (area.height() - size.height()) / 2));
+            dialog.move(CentredIn(screen->geometry(), dialog.sizeHint().expandedTo(dialog.minimumSizeHint())));
         }
     }
 
