@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Dravel and runs the whole test suite.
+# Installs what the tests need, builds Dravel with its whole test suite into build-tests/ and
+# runs every test; fails when any test fails or when no test ran. Extra arguments go to cmake.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh test
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-scripts/build.sh -DDRAVEL_WERROR=$werror "$@"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+DRAVEL_BUILD_DIR=build-tests scripts/build.sh -DDRAVEL_BUILD_TESTS=ON -DDRAVEL_WERROR=$werror "$@"
+ctest --test-dir build-tests --output-on-failure --no-tests=error -j"$(nproc)"

@@ -9,18 +9,29 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Small, fast reference viewer")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY dravel)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# /etc/dravel/ lies outside the prefix, so the package is staged with DESTDIR, which installs
+# into CPACK_INSTALL_PREFIX.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
+# Everything but the data file as `cmake --install` lays it out; the data file the Debian way,
+# as a conffile with a link beside the program (see app/CMakeLists.txt).
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};Dravel;Unspecified;/"
+    "${CMAKE_BINARY_DIR};Dravel;DebianDataFile;/")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Pennick <dravel@pennick.example>")
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_SECTION doc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://pennick.example/dravel/)
-# The summary above becomes the first line of the package description, this text the rest.
+# The summary above becomes the first line of the package description, this text the rest;
+# Debian wants its lines within 80 columns.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Dravel shows a reference list as a tree of categories and functions; selecting a
-function shows its call form and description. It can search the tree, copy a call
-form and reload the list after it was edited. The bundled list is a quick reference
-of the C standard library.")
+    "Dravel shows a reference list as a tree of categories and functions;
+selecting a function shows its call form and description. It can search
+the tree, copy a call form and reload the list after it was edited. The
+bundled list is a quick reference of the C standard library.")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/conffiles)
 # dpkg-shlibdeps works out the Qt 6 libraries (and the rest) the program links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 

@@ -4,7 +4,7 @@
 # one "name: value (target <= limit)" line each; the script fails when any program misses one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh bench
 dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVEL_BUILD_BENCH=ON \
     -DDRAVEL_BUILD_TESTS=OFF -DDRAVEL_BUILD_UI=ON

@@ -1,20 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Dravel needs to build, test and run, and nothing when all are present.
+# Installs the Debian packages one purpose needs, and nothing when all are present.
+# Usage: install-deps.sh <purpose>...
+#   run    build and start the program (run.sh, build.sh, cmake --install, the Debian package)
+#   test   what run needs, plus the test suite's tools (test.sh, .ci/run)
+#   bench  what run needs, plus Google Benchmark (bench.sh)
+#   fuzz   a clang build of the Qt-free core with libFuzzer (fuzz.sh)
+# apt-get runs under a lock on $DRAVEL_APT_LOCK (default /tmp/apt.lock), so several of these
+# scripts started at once install one after another instead of failing on dpkg's own lock.
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
-    desktop-file-utils appstream dpkg-dev file xvfb xdotool
-    openbox xclip x11-utils dbus at-spi2-core python3-pyatspi imagemagick fonts-dejavu-core
-)
+# libxkbcommon-dev answers the XKB look-up that Qt's Gui package makes while configuring;
+# without it, CMake prints "Could NOT find XKB", which is harmless for Dravel but reads like an
+# error.
+run=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+     libxkbcommon-dev)
+test=("${run[@]}" libgtest-dev libgmock-dev
+      desktop-file-utils appstream dpkg-dev lintian man-db
+      xvfb xdotool openbox xclip x11-utils dbus at-spi2-core python3-pyatspi imagemagick
+      fonts-dejavu-core)
+bench=("${run[@]}" libbenchmark-dev)
+fuzz=(build-essential cmake ninja-build clang libclang-rt-14-dev)
+
+[ $# -gt 0 ] || { echo "usage: $0 run|test|bench|fuzz ..." >&2; exit 2; }
+packages=()
+for purpose in "$@"; do
+    case $purpose in
+    run) packages+=("${run[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    bench) packages+=("${bench[@]}") ;;
+    fuzz) packages+=("${fuzz[@]}") ;;
+    *) echo "$0: unknown purpose '$purpose' (run, test, bench or fuzz)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
+        [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
     fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
@@ -22,6 +44,7 @@ done
 echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+lock=${DRAVEL_APT_LOCK:-/tmp/apt.lock}
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive flock "$lock" apt-get)
+"${apt[@]}" update
+"${apt[@]}" install -y --no-install-recommends "${missing[@]}"

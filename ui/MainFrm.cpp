@@ -10,6 +10,7 @@
 #include "refdata/textparts.h"
 #include "settings/placement.h"
 #include "treemodel.h"
+#include "version.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,7 +151,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 TMainForm::~TMainForm() = default;
 
 QString TMainForm::ProgramName() const { return QStringLiteral("Dravel"); }
-QString TMainForm::ProgramVersion() const { return QStringLiteral("2.0"); }
+QString TMainForm::ProgramVersion() const
+{
+    return QString::fromLatin1(ProgramVersionText);
+}
 
 void TMainForm::BuildControls()
 {
