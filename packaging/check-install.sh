@@ -20,7 +20,12 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
     fail "bin/dravel points to '$(readlink "$prefix/bin/dravel")', not ../lib/dravel/dravel"
 [ -f "$prefix/lib/dravel/dravel" ] && [ -x "$prefix/lib/dravel/dravel" ] ||
     fail "lib/dravel/dravel is not an executable file"
+[ -f "$prefix/lib/dravel/dravel.dat" ] && [ ! -L "$prefix/lib/dravel/dravel.dat" ] ||
+    fail "lib/dravel/dravel.dat is not a file of its own"
 cmp -s "$source/data/dravel.dat" "$prefix/lib/dravel/dravel.dat" || fail "lib/dravel/dravel.dat differs from data/dravel.dat"
+# The conffile and its link belong to the Debian package alone.
+! grep -q '/etc/' "$work/install.log" || fail "cmake --install wrote outside the prefix: $(grep /etc/ "$work/install.log")"
+gzip -t "$prefix/share/man/man1/dravel.1.gz" 2>/dev/null || fail "no manual page share/man/man1/dravel.1.gz"
 cmp -s "$here/$id.desktop" "$prefix/share/applications/$id.desktop" || fail "the desktop entry is not installed"
 cmp -s "$here/$id.metainfo.xml" "$prefix/share/metainfo/$id.metainfo.xml" || fail "the metainfo is not installed"
 "$here/check-icons.sh" "$prefix/share/icons/hicolor" "$id"

@@ -13,6 +13,7 @@ add_test(NAME packaging.metainfo
 add_test(NAME packaging.install
     COMMAND ${packaging_dir}/check-install.sh ${CMAKE_BINARY_DIR} ${packaging_work}/install)
 add_test(NAME packaging.deb
-    COMMAND ${packaging_dir}/check-deb.sh ${CMAKE_BINARY_DIR} ${packaging_work}/deb)
+    COMMAND ${packaging_dir}/check-deb.sh ${CMAKE_BINARY_DIR} ${packaging_work}/deb
+            ${PROJECT_VERSION} ${DRAVEL_HARDENING})
 set_tests_properties(packaging.desktop_entry packaging.metainfo packaging.install packaging.deb
     PROPERTIES LABELS packaging)
