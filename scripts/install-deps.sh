@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one purpose needs, and nothing when all are present.
-# Usage: install-deps.sh <purpose>...
+# Usage: install-deps.sh [--list] <purpose>...
 #   run    build and start the program (run.sh, build.sh, cmake --install, the Debian package)
 #   test   what run needs, plus the test suite's tools (test.sh, .ci/run)
 #   bench  what run needs, plus Google Benchmark (bench.sh)
 #   fuzz   a clang build of the Qt-free core with libFuzzer (fuzz.sh)
+# --list prints the packages of those purposes, one a line, and installs nothing.
 # apt-get runs under a lock on $DRAVEL_APT_LOCK (default /tmp/apt.lock), so several of these
 # scripts started at once install one after another instead of failing on dpkg's own lock.
 set -euo pipefail
@@ -21,7 +22,9 @@ test=("${run[@]}" libgtest-dev libgmock-dev
 bench=("${run[@]}" libbenchmark-dev)
 fuzz=(build-essential cmake ninja-build clang libclang-rt-14-dev)
 
-[ $# -gt 0 ] || { echo "usage: $0 run|test|bench|fuzz ..." >&2; exit 2; }
+list=
+[ "${1:-}" = --list ] && { list=1; shift; }
+[ $# -gt 0 ] || { echo "usage: $0 [--list] run|test|bench|fuzz ..." >&2; exit 2; }
 packages=()
 for purpose in "$@"; do
     case $purpose in
@@ -32,6 +35,10 @@ for purpose in "$@"; do
     *) echo "$0: unknown purpose '$purpose' (run, test, bench or fuzz)" >&2; exit 2 ;;
     esac
 done
+if [ -n "$list" ]; then
+    printf '%s\n' "${packages[@]}" | sort -u
+    exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
