@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -11,12 +12,18 @@ namespace dravel::test {
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempDir {
 public:
+    // create_directory fails on a name that is taken, so a fresh name is tried until one is
+    // new; Windows has no mkdtemp.
     TempDir()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "dravel-test-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            std::abort();
-        path_ = tmpl;
+        std::random_device random;
+        const auto base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = base / ("dravel-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path_))
+                return;
+        }
+        std::abort();
     }
     ~TempDir()
     {
