@@ -47,8 +47,9 @@ const std::string_view platform::PathSeparators = "\\/";
 std::string platform::ExecutablePath()
 {
     // GetModuleFileNameA says nothing about the length it needs: a result that fills the
-    // whole buffer may be cut short, so try again with twice the room.
-    std::string path(MAX_PATH, '\0');
+    // whole buffer may be cut short, so try again with twice the room. The first try is small
+    // so that an ordinary path already takes the road that serves paths of any length.
+    std::string path(128, '\0');
     for (;;) {
         const DWORD size = static_cast<DWORD>(path.size());
         const DWORD n = GetModuleFileNameA(nullptr, path.data(), size);

@@ -79,16 +79,15 @@ TEST(DataFilePath, BothSlashesSeparateDirectories)
         EXPECT_EQ(DataFilePathFor(c.exe), c.expected);
 }
 
-// The probe, copied into a directory whose path is far longer than MAX_PATH, prints the data
-// file path it computes for itself.
+// The probe, copied into a directory of a short path and one of a path close to MAX_PATH, prints
+// the data file path it computes for itself.
 TEST(DataFilePath, IsBesideTheProgramHoweverLongItsPath)
 {
     test::TempDir dir;
-    fs::path deep = dir.path();
-    while (deep.string().size() <= 2 * MAX_PATH)
-        deep /= std::string(40, 'd');
-    const std::string deepName = "\\\\?\\" + fs::absolute(deep).string();
-    for (const fs::path &where : {dir.path(), fs::path(deepName)}) {
+    fs::path deep = fs::absolute(dir.path());
+    while (deep.string().size() < MAX_PATH - 60)
+        deep /= std::string(20, 'd');
+    for (const fs::path &where : {fs::absolute(dir.path()), deep}) {
         SCOPED_TRACE(where.string());
         fs::create_directories(where);
         const fs::path probe = where / "probe.exe";

@@ -144,14 +144,16 @@ TEST_P(IntegerText, ReadsAsTheTextConverts)
     EXPECT_EQ(PlacementStore().ReadInteger("MF_Width", 300), GetParam().value);
 }
 
-// How the file's own syntax reaches the conversion: blanks survive only inside quotes, and a
-// quoted comma is part of one text rather than a list.
+// How the file's own syntax reaches the conversion: blanks survive only inside quotes, a quoted
+// comma is part of one text rather than a list, and escapes put a NUL or a tab into the text.
 INSTANTIATE_TEST_SUITE_P(, IntegerText,
                          testing::Values(IntegerTextCase{"MF_Width=640", 640},
                                          IntegerTextCase{"MF_Width=$280", 640},
                                          IntegerTextCase{"MF_Width=-8", -8},
                                          IntegerTextCase{"MF_Width=\" 640\"", 640},
                                          IntegerTextCase{"MF_Width=\"640 \"", 300},
+                                         IntegerTextCase{"MF_Width=640\\0abc", 640},
+                                         IntegerTextCase{"MF_Width=\"\\t640\"", 300},
                                          IntegerTextCase{"MF_Width=", 300},
                                          IntegerTextCase{"MF_Width=\"1, 2\"", 300},
                                          IntegerTextCase{"MF_Width=abc", 300},

@@ -1,5 +1,9 @@
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,5 +51,21 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// How many files, or handles of any kind, the test program has open.
+inline int OpenFileCount()
+{
+#ifdef _WIN32
+    DWORD count = 0;
+    if (!GetProcessHandleCount(GetCurrentProcess(), &count))
+        std::abort();
+    return static_cast<int>(count);
+#else
+    int n = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+#endif
+}
 
 } // namespace dravel::test
