@@ -7,7 +7,6 @@
 #include "base/fileerror.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>

@@ -1,8 +1,11 @@
 // The data file layer on Windows: share modes, Windows' own error numbers and paths.
 //
-// Two POSIX tests have no counterpart here. Descriptor exhaustion: Windows sets a process no
-// handle limit that a test could lower, so "Too many open files" cannot be provoked. A FIFO, a
-// socket or a device named dravel.dat: Windows' file system cannot hold one beside the program.
+// The POSIX tests' counterparts: a writer holding the file (there an exclusive lock, here a
+// sharing violation), a directory given as the file (here access denied), the program's own
+// path (there through a symlink, which needs privileges on Windows; here through a long path).
+// Two POSIX tests have none. Descriptor exhaustion: Windows sets a process no handle limit that
+// a test could lower, so "Too many open files" cannot be provoked. A FIFO, a socket or a device
+// named dravel.dat: Windows' file system cannot hold one beside the program.
 #include "base/failure.h"
 #include "refdata/datafile.h"
 #include "refdata/linereader.h"
