@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,9 +17,12 @@ public:
     virtual void Close() = 0;
 };
 
-// An existing file opened for reading. Other readers may share it; a writer holding an
-// exclusive lock on it makes the open fail. The file is closed by Close() or, on a path that
-// is already failing, by the destructor.
+// An existing file opened for reading. Other readers may share it, writers may not: on POSIX a
+// writer holding an exclusive lock on it makes the open fail, on Windows any program that has
+// it open for writing does, and while it is open nobody can open it for writing. Only a regular
+// file is opened; a FIFO, socket or device is refused without blocking. The file is closed by
+// Close() or, on a path that is already failing, by the destructor. Its members are defined by
+// the platform layer (platform_posix.cpp, platform_windows.cpp).
 class DataFile final : public ByteSource {
 public:
     // Throws Failure when the file cannot be opened: with openFailure when that is given, else
@@ -34,7 +38,7 @@ public:
     std::size_t Size() const;
 
 private:
-    int fd_ = -1;
+    std::intptr_t handle_ = -1; // a descriptor on POSIX, a HANDLE on Windows
     std::string path_;
 };
 

@@ -1,6 +1,6 @@
 #include "rawlines.h"
 
-#include "failure.h"
+#include "base/failure.h"
 #include "linereader.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "reftree.h"
 
-#include "failure.h"
+#include "base/failure.h"
 
 #include <stdexcept>
 

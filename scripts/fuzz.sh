@@ -11,8 +11,15 @@ CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDRAVEL_HARDENING=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
 cmake --build "$dir"
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-cp fuzz/corpus/* "$corpus"/
-"$dir"/bin/refdata_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 "$corpus"
+# Each target with its seed corpus, copied so that the run's findings stay out of the repository.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+run() {
+    local target=$1 seeds=$2
+    mkdir "$work/$target"
+    cp "$seeds"/* "$work/$target"/
+    "$dir"/bin/"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 "$work/$target"
+}
+run refdata_fuzz fuzz/corpus
+run storedvalue_fuzz fuzz/storedvalue-corpus

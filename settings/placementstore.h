@@ -1,22 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string_view>
 
 class QSettings;
 
 namespace dravel {
-
-// Converts a stored text to a 32-bit signed integer, or nothing when the text is not one.
-//
-// Leading blanks (any character up to and including ' ') are skipped. What follows is either an
-// optional "+" or "-" and decimal digits, or a hexadecimal number introduced by "$", "x", "X",
-// "0x" or "0X" with no sign; nothing else may follow the digits, not even a blank. A decimal
-// number must lie within the 32-bit signed range; a hexadecimal one may have up to eight
-// significant digits and is taken as the 32-bit pattern it spells, so "$FFFFFFFF" is -1.
-std::optional<std::int32_t> ParseStoredInteger(std::string_view text);
 
 // Dravel's own settings: QSettings(NativeFormat, UserScope, "Pennick", "Dravel"), that is the
 // [General] section of $XDG_CONFIG_HOME/Pennick/Dravel.conf on Linux and
@@ -30,8 +19,8 @@ public:
     PlacementStore &operator=(const PlacementStore &) = delete;
 
     // The value called name as an integer; defaultValue when it is absent or its text is not an
-    // integer (see ParseStoredInteger). A value stored as anything but one text fails with
-    // "Invalid data type for '<name>'".
+    // integer (see ParseStoredInteger in base/storedvalue.h). A value stored as anything but one
+    // text fails with "Invalid data type for '<name>'".
     int ReadInteger(std::string_view name, int defaultValue) const;
     // ReadInteger with 1 or 0 as the default; true when the result is not zero.
     bool ReadFlag(std::string_view name, bool defaultValue) const;

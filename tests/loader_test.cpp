@@ -1,4 +1,4 @@
-#include "refdata/failure.h"
+#include "base/failure.h"
 #include "refdata/linereader.h"
 #include "refdata/loader.h"
 #include "refdata/rawlines.h"
@@ -159,13 +159,6 @@ TEST(LoadTree, FailurePartWayKeepsWhatWasBuiltWithTheRootCollapsed)
     }
 }
 
-int OpenDescriptors()
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++n;
-    return n;
-}
 
 TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
 {
@@ -173,7 +166,7 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     const std::string path = dir.write("dravel.dat", Sample + "trailing\r\n");
     ReferenceTree tree;
     RawLines lines;
-    const int descriptors = OpenDescriptors();
+    const int openFiles = test::OpenFileCount();
 
     ReloadData(tree, lines, path);
     EXPECT_EQ(tree.Count(), 5);
@@ -198,7 +191,7 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     EXPECT_THROW(ReloadData(tree, lines, path), Failure);
     EXPECT_TRUE(tree.Empty());
     EXPECT_EQ(lines.Count(), 7u);
-    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(test::OpenFileCount(), openFiles);
 
     // The file comes back with other content.
     std::filesystem::remove(path);
@@ -206,7 +199,7 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     ReloadData(tree, lines, path);
     EXPECT_EQ(tree.Text(0), "Dravel File vnew");
     EXPECT_EQ(lines.Count(), 3u);
-    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(test::OpenFileCount(), openFiles);
 }
 
 } // namespace

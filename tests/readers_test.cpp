@@ -1,4 +1,4 @@
-#include "refdata/failure.h"
+#include "base/failure.h"
 #include "refdata/linereader.h"
 #include "refdata/rawlines.h"
 

@@ -1,4 +1,4 @@
-#include "refdata/failure.h"
+#include "base/failure.h"
 #include "settings/placement.h"
 #include "settings/placementstore.h"
 
@@ -29,88 +29,6 @@
 using namespace dravel;
 
 namespace {
-
-// --- the text-to-integer rules --------------------------------------------------------------
-
-struct ParseCase {
-    std::string_view text;
-    std::optional<std::int32_t> value;
-};
-
-const ParseCase ParseCases[] = {
-    // decimal, with an optional sign
-    {"640", 640},
-    {"0", 0},
-    {"-0", 0},
-    {"007", 7},
-    {"+5", 5},
-    {"-4", -4},
-    {"2147483647", INT32_MAX},
-    {"-2147483648", INT32_MIN},
-    {"000000000000000000012", 12},
-    // leading blanks: anything up to ' '
-    {" 640", 640},
-    {"\t12", 12},
-    {"\r\n\x01\x1f 7", 7},
-    {" -4", -4},
-    // hexadecimal: every introducer, any case of digits
-    {"$280", 640},
-    {"0x280", 640},
-    {"0X280", 640},
-    {"x280", 640},
-    {"X280", 640},
-    {"$aBcD", 0xABCD},
-    {" $10", 16},
-    {"0x0", 0},
-    // up to eight significant hex digits, spelling a 32-bit pattern
-    {"$FFFFFFFF", -1},
-    {"$80000000", INT32_MIN},
-    {"$7FFFFFFF", INT32_MAX},
-    {"$0000000FF", 255},
-    {"0x000000000000", 0},
-    {"$100000000", std::nullopt},
-    {"$123456789", std::nullopt},
-    // decimal out of range
-    {"2147483648", std::nullopt},
-    {"-2147483649", std::nullopt},
-    {"99999999999", std::nullopt},
-    {"-99999999999999999999", std::nullopt},
-    // nothing or only blanks
-    {"", std::nullopt},
-    {"   ", std::nullopt},
-    {"+", std::nullopt},
-    {"-", std::nullopt},
-    {"$", std::nullopt},
-    {"0x", std::nullopt},
-    {"x", std::nullopt},
-    // hexadecimal takes no sign, inside or out
-    {"$-1", std::nullopt},
-    {"-$1", std::nullopt},
-    {"+0x10", std::nullopt},
-    // anything left over
-    {"640 ", std::nullopt},
-    {"640\t", std::nullopt},
-    {"640abc", std::nullopt},
-    {"abc", std::nullopt},
-    {"- 5", std::nullopt},
-    {"1 2", std::nullopt},
-    {"1.5", std::nullopt},
-    {"1e3", std::nullopt},
-    {"$12G", std::nullopt},
-    {"00x5", std::nullopt},
-    {"0x$5", std::nullopt},
-    // a no-break space is not a blank, an Arabic-Indic one is not a digit
-    {"\xc2\xa0" "5", std::nullopt},
-    {"\xd9\xa1", std::nullopt},
-};
-
-TEST(StoredInteger, ConvertsByDravelsRules)
-{
-    for (const ParseCase &c : ParseCases) {
-        SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\"");
-        EXPECT_EQ(ParseStoredInteger(c.text), c.value);
-    }
-}
 
 // --- a store of its own in a temporary directory ----------------------------------------------
 
@@ -226,14 +144,16 @@ TEST_P(IntegerText, ReadsAsTheTextConverts)
     EXPECT_EQ(PlacementStore().ReadInteger("MF_Width", 300), GetParam().value);
 }
 
-// How the file's own syntax reaches the conversion: blanks survive only inside quotes, and a
-// quoted comma is part of one text rather than a list.
+// How the file's own syntax reaches the conversion: blanks survive only inside quotes, a quoted
+// comma is part of one text rather than a list, and escapes put a NUL or a tab into the text.
 INSTANTIATE_TEST_SUITE_P(, IntegerText,
                          testing::Values(IntegerTextCase{"MF_Width=640", 640},
                                          IntegerTextCase{"MF_Width=$280", 640},
                                          IntegerTextCase{"MF_Width=-8", -8},
                                          IntegerTextCase{"MF_Width=\" 640\"", 640},
                                          IntegerTextCase{"MF_Width=\"640 \"", 300},
+                                         IntegerTextCase{"MF_Width=640\\0abc", 640},
+                                         IntegerTextCase{"MF_Width=\"\\t640\"", 300},
                                          IntegerTextCase{"MF_Width=", 300},
                                          IntegerTextCase{"MF_Width=\"1, 2\"", 300},
                                          IntegerTextCase{"MF_Width=abc", 300},

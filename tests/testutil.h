@@ -1,8 +1,13 @@
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -11,12 +16,18 @@ namespace dravel::test {
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempDir {
 public:
+    // create_directory fails on a name that is taken, so a fresh name is tried until one is
+    // new; Windows has no mkdtemp.
     TempDir()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "dravel-test-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            std::abort();
-        path_ = tmpl;
+        std::random_device random;
+        const auto base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = base / ("dravel-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path_))
+                return;
+        }
+        std::abort();
     }
     ~TempDir()
     {
@@ -40,5 +51,21 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// How many files, or handles of any kind, the test program has open.
+inline int OpenFileCount()
+{
+#ifdef _WIN32
+    DWORD count = 0;
+    if (!GetProcessHandleCount(GetCurrentProcess(), &count))
+        std::abort();
+    return static_cast<int>(count);
+#else
+    int n = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+#endif
+}
 
 } // namespace dravel::test
