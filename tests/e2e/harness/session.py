@@ -219,6 +219,10 @@ class XvfbSession(XSession):
         self.procs.spawn("openbox", ["openbox", "--sm-disable"], self.env)
         wait_for(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
                  15, "the window manager")
+        # In a fresh server the first of openbox's key bindings pressed is now and then lost
+        # (Alt+F4 on the session's first window left it open in about one session in twelve,
+        # under load); a key that nothing binds, pressed first, avoids that.
+        self.run("xdotool", "key", "shift")
 
 
 # The kinds of session, by the name DRAVEL_E2E_SESSION or --session gives.
