@@ -40,3 +40,13 @@ from .checks import TestFailure, check, check_equal, wait_equal, wait_for
 from .dravel import (ABOVE, BASIC_TOP, DESC, REPO, TREE, USE, Dravel, expect_error,
                      expect_not_found, fixture, open_menu, search)
 from .session import KINDS, Session, XSession, XvfbSession, make_session
+
+__all__ = [
+    "centre", "children", "dialog_texts", "extents", "find_all", "find_one", "has_state",
+    "role_of", "text_of",
+    "DravelTestCase", "main",
+    "TestFailure", "check", "check_equal", "wait_equal", "wait_for",
+    "ABOVE", "BASIC_TOP", "DESC", "REPO", "TREE", "USE", "Dravel", "expect_error",
+    "expect_not_found", "fixture", "open_menu", "search",
+    "KINDS", "Session", "XSession", "XvfbSession", "make_session",
+]
