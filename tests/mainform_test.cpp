@@ -22,6 +22,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dravel;
 
@@ -30,6 +35,60 @@ namespace {
 const std::string Sample = "2.0 Test\r\n.Strings\r\nstrlen(const char *s)|Length of s.\r\n"
                            "strcpy(char *d, const char *s)|Copies s.\r\n.Math\r\nsin(double x)|Sine.\r\n"
                            "EOF\r\n";
+
+// Address and leak sanitizers reserve terabytes of address space, so a lowered RLIMIT_AS stops
+// them rather than the program's own allocations.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSpaceLimitWorks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool AddressSpaceLimitWorks = false;
+#else
+constexpr bool AddressSpaceLimitWorks = true;
+#endif
+#else
+constexpr bool AddressSpaceLimitWorks = true;
+#endif
+
+// The address space this process uses now, in bytes.
+rlim_t AddressSpaceInUse()
+{
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs body in a forked copy of this process and returns the text body returned, or also why the
+// copy did not end well. The copy ends with _exit, so nothing of the parent's (settings, windows) is
+// touched on its way out.
+std::string RunInChild(const std::function<std::string()> &body)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "(no pipe)";
+    const pid_t child = fork();
+    if (child < 0)
+        return "(no fork)";
+    if (child == 0) {
+        close(fds[0]);
+        const std::string out = body();
+        const bool written =
+            write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+        _exit(written ? 0 : 2);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        out += "(child ended with status " + std::to_string(status) + ")";
+    return out;
+}
 
 } // namespace
 
@@ -222,6 +281,50 @@ private slots:
         QCOMPARE(report->text, QStringLiteral("I/O error 21."));
         QVERIFY(form.Tree().Empty());
         QCOMPARE(form.Lines().Count(), 7u);
+    }
+
+    // A data file far larger than the memory allowed: the reload fails where its allocation
+    // fails, is reported as out of memory, leaves the tree and the raw lines as any failure at
+    // that point does, and the window goes on to load a file that fits.
+    void outOfMemoryIsReportedAndTheWindowGoesOn()
+    {
+        if (!AddressSpaceLimitWorks)
+            QSKIP("a sanitizer's own address-space reservations defeat a lowered RLIMIT_AS");
+        TMainForm form;
+        Start(form);
+        QCOMPARE(form.Lines().Count(), 7u);
+        const std::string path = env_->DataPath();
+        const auto reloadWith = [&](const std::string &head) {
+            WriteData(head);
+            std::filesystem::resize_file(path, std::uintmax_t{16} << 30); // sparse: costs no disk
+            auto report = test::AnswerNextMessageBox(
+                [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+            form.ReloadDataFile1->trigger();
+            test::CancelPendingAnswers();
+            return (report->seen ? report->text : QStringLiteral("(no report)")).toStdString() +
+                   " " + std::to_string(form.Tree().Count()) +
+                   (!form.Tree().Empty() && form.Tree().Expanded(0) ? " open " : " shut ") +
+                   std::to_string(form.Lines().Count());
+        };
+        const std::string outcome = RunInChild([&] {
+            const rlimit limit{AddressSpaceInUse() + (rlim_t{512} << 20), RLIM_INFINITY};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                return std::string("(no limit)");
+            // The tree's reader runs out on an endless line; then the raw lines' splitter cannot
+            // take the whole file in, after a complete tree; then a file that fits loads whole.
+            std::string out = reloadWith("1.0\r\n.Cat\r\nfoo(x)|d\r\n") + "; ";
+            out += reloadWith("1.0\r\n.Cat\r\nfoo(x)|d\r\nEOF\r\n") + "; ";
+            WriteData(Sample);
+            auto report = test::AnswerNextMessageBox(
+                [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+            form.ReloadDataFile1->trigger();
+            test::CancelPendingAnswers();
+            return out + (report->seen ? "(report)" : "") + std::to_string(form.Tree().Count()) +
+                   " " + std::to_string(form.Lines().Count());
+        });
+        std::filesystem::remove(path);
+        QCOMPARE(QString::fromStdString(outcome),
+                 QStringLiteral("Out of memory. 3 shut 7; Out of memory. 3 open 0; 6 7"));
     }
 
     void errorReportAppendsAFullStop_data()
