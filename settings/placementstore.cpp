@@ -2,12 +2,18 @@
 
 #include "refdata/failure.h"
 
+#include <QFile>
 #include <QMetaType>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
 
 #include <string>
+
+#if !defined(_WIN32)
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace dravel {
 
@@ -96,6 +102,18 @@ std::optional<std::int32_t> ParseStoredInteger(std::string_view text)
     if (text.starts_with("0x") || text.starts_with("0X"))
         return ParseHex(text.substr(2));
     return ParseDecimal(text);
+}
+
+void PlaceSettingsWhenHomeIsUnknown() {
+#if !defined(_WIN32)
+    if (!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") || !qEnvironmentVariableIsEmpty("HOME"))
+        return;
+    const passwd *user = getpwuid(getuid());
+    if (!user || !user->pw_dir || !*user->pw_dir)
+        return; // no better place known: Qt's own stands
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QFile::decodeName(user->pw_dir) + QStringLiteral("/.config"));
+#endif
 }
 
 PlacementStore::PlacementStore()
