@@ -104,7 +104,8 @@ std::optional<std::int32_t> ParseStoredInteger(std::string_view text)
     return ParseDecimal(text);
 }
 
-void PlaceSettingsWhenHomeIsUnknown() {
+void PlaceSettingsWhenHomeIsUnknown()
+{
 #if !defined(_WIN32)
     if (!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") || !qEnvironmentVariableIsEmpty("HOME"))
         return;

@@ -492,7 +492,8 @@ TEST_F(SettingsDir, SaveStopsAtTheFailingValueKeepingTheEarlierOnes)
 
 // Where the program's start-up puts the settings, by the two variables that name a directory
 // (nullptr: unset). Without either, the user's home comes from the password database.
-TEST(SettingsLocation, FollowsTheEnvironmentElseThePasswordDatabase) {
+TEST(SettingsLocation, FollowsTheEnvironmentElseThePasswordDatabase)
+{
     const passwd *user = getpwuid(getuid());
     ASSERT_NE(user, nullptr);
     const std::string home = user->pw_dir;
