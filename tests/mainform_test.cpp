@@ -433,6 +433,49 @@ private slots:
         QCOMPARE(StoredValue("MF_Left"), QStringLiteral("7"));
     }
 
+    // A stored size is applied up to that of the whole desktop, and the close writes the size
+    // the window really had; a size within the desktop is applied exactly as stored.
+    void storedSizeIsCappedAtTheDesktop_data()
+    {
+        QRect all;
+        for (const QScreen *screen : QGuiApplication::screens())
+            all |= screen->geometry();
+        const QSize desktop = all.size();
+        QVERIFY(desktop.width() > 500 && desktop.height() > 400);
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("largest") << QStringLiteral("2147483647") << QStringLiteral("2147483647")
+                                 << desktop;
+        QTest::newRow("one pixel over") << QString::number(desktop.width() + 1)
+                                        << QString::number(desktop.height() + 1) << desktop;
+        QTest::newRow("wide only")
+            << QStringLiteral("40000") << QStringLiteral("400") << QSize(desktop.width(), 400);
+        QTest::newRow("within") << QStringLiteral("500") << QStringLiteral("400")
+                                << QSize(500, 400);
+        QTest::newRow("desktop") << QString::number(desktop.width())
+                                 << QString::number(desktop.height()) << desktop;
+    }
+
+    void storedSizeIsCappedAtTheDesktop()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(QSize, size);
+        {
+            QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
+                        QStringLiteral("Dravel"));
+            s.setValue(QStringLiteral("MF_Width"), width);
+            s.setValue(QStringLiteral("MF_Height"), height);
+        }
+        TMainForm form;
+        Start(form);
+        QCOMPARE(form.frameGeometry(), QRect(QPoint(20, 20), size));
+        QVERIFY(form.close());
+        QCOMPARE(StoredValue("MF_Width"), QString::number(size.width()));
+        QCOMPARE(StoredValue("MF_Height"), QString::number(size.height()));
+    }
+
     void storedMaximisedStateIsApplied()
     {
         {
