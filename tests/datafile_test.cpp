@@ -2,6 +2,7 @@
 #include "refdata/failure.h"
 #include "refdata/linereader.h"
 #include "refdata/loader.h"
+#include "refdata/rawlines.h"
 #include "refdata/reftree.h"
 
 #include "testutil.h"
@@ -121,6 +122,29 @@ TEST(DataFileErrors, TooManyOpenFiles)
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "Too many open files");
+}
+
+TEST(DataFileErrors, NoReadPermission)
+{
+    test::TempDir dir;
+    const std::string path = dir.write("dravel.dat", "h\r\n");
+    fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(path, fs::perms::none);
+    // Root reads any file, so as root the readers run as nobody in a child.
+    const std::string messages = test::RunInChild([&] {
+        if (geteuid() == 0 && setuid(65534) != 0)
+            return std::string("(no setuid)");
+        RawLines lines;
+        std::string out = OpenFailure(path) + "; ";
+        try {
+            ReloadRawLines(lines, path);
+            out += "(read)";
+        } catch (const Failure &f) {
+            out += f.what();
+        }
+        return out;
+    });
+    EXPECT_EQ(messages, "File access denied; Cannot open file " + path);
 }
 
 TEST(DataFileErrors, ErrorNumberMapping)

@@ -6,6 +6,7 @@
 #include "ui/treemodel.h"
 
 #include "guitestutil.h"
+#include "testutil.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -25,7 +26,6 @@
 #include <string>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dravel;
@@ -57,37 +57,6 @@ rlim_t AddressSpaceInUse()
     rlim_t pages = 0;
     statm >> pages;
     return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
-
-// Runs body in a forked copy of this process and returns the text body returned, or also why the
-// copy did not end well. The copy ends with _exit, so nothing of the parent's (settings, windows) is
-// touched on its way out.
-std::string RunInChild(const std::function<std::string()> &body)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "(no pipe)";
-    const pid_t child = fork();
-    if (child < 0)
-        return "(no fork)";
-    if (child == 0) {
-        close(fds[0]);
-        const std::string out = body();
-        const bool written =
-            write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
-        _exit(written ? 0 : 2);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        out += "(child ended with status " + std::to_string(status) + ")";
-    return out;
 }
 
 } // namespace
@@ -306,7 +275,7 @@ private slots:
                    (!form.Tree().Empty() && form.Tree().Expanded(0) ? " open " : " shut ") +
                    std::to_string(form.Lines().Count());
         };
-        const std::string outcome = RunInChild([&] {
+        const std::string outcome = test::RunInChild([&] {
             const rlimit limit{AddressSpaceInUse() + (rlim_t{512} << 20), RLIM_INFINITY};
             if (setrlimit(RLIMIT_AS, &limit) != 0)
                 return std::string("(no limit)");
