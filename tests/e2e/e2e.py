@@ -942,6 +942,49 @@ def maximised_state_kept(ctx):
         check(maximised in ("1", "true"), f"run {run} stored MF_Maximized={maximised}")
 
 
+def peak_memory_kib(pid):
+    """The peak resident memory of a running process (VmHWM), in KiB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise TestFailure(f"no VmHWM for process {pid}")
+
+
+def settled_peak_memory_kib(dravel):
+    """The peak memory once the window is up, its data loaded and its frame settled."""
+    wait_equal(dravel.tree_items, BASIC_TOP, "the data loaded")
+    time.sleep(1.0)  # what the window system makes of the size has been drawn by then
+    return peak_memory_kib(dravel.proc.pid)
+
+
+@test
+def huge_stored_size_fits_the_desktop(ctx):
+    """Stored sizes of 2147483647 open a window no larger than the desktop, whose peak memory
+    stays near that of a normal start; Alt+F4 closes it, and the close stores the size the
+    window really had."""
+    normal = ctx.dravel("normal", data=fixture("basic.dat"), settings=PLACEMENT).start()
+    normal_peak = settled_peak_memory_kib(normal)
+    normal.close()
+
+    huge = ctx.dravel("huge", data=fixture("basic.dat"),
+                      settings=dict(PLACEMENT, MF_Width="2147483647", MF_Height="2147483647"))
+    huge.start()
+    huge_peak = settled_peak_memory_kib(huge)
+    screen = tuple(int(v) for v in huge.session.run("xdotool", "getdisplaygeometry").split())
+    _, _, width, height = huge.session.frame_geometry(huge.window)
+    check(width <= screen[0] and height <= screen[1],
+          f"a {width}x{height} window on a {screen[0]}x{screen[1]} desktop")
+    print(f"  peak memory: normal start {normal_peak} KiB, huge stored size {huge_peak} KiB")
+    # The desktop-sized window's own pixels (a few MB) on top of a normal start, no more.
+    check(huge_peak <= normal_peak + 64 * 1024,
+          f"peak memory {huge_peak} KiB against {normal_peak} KiB for a normal start")
+    huge.close()
+    stored = huge.read_settings()
+    check_equal((stored.get("MF_Width"), stored.get("MF_Height")), (str(width), str(height)),
+                "the size stored on closing")
+
+
 def layout_problems(session, window, what):
     """Where the window's visible controls reach out of it or overlap each other."""
     showing = session.pyatspi.STATE_SHOWING
