@@ -976,8 +976,8 @@ def huge_stored_size_fits_the_desktop(ctx):
     check(width <= screen[0] and height <= screen[1],
           f"a {width}x{height} window on a {screen[0]}x{screen[1]} desktop")
     print(f"  peak memory: normal start {normal_peak} KiB, huge stored size {huge_peak} KiB")
-    # The desktop-sized window's own pixels (a few MB) on top of a normal start, no more.
-    check(huge_peak <= normal_peak + 64 * 1024,
+    # A normal start and the desktop-sized window's own pixels (a few MB), no more.
+    check(huge_peak <= normal_peak + 32 * 1024,
           f"peak memory {huge_peak} KiB against {normal_peak} KiB for a normal start")
     huge.close()
     stored = huge.read_settings()
