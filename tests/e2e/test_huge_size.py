@@ -43,10 +43,9 @@ class HugeSizeTest(DravelTestCase):
         _, _, width, height = huge.session.frame_geometry(huge.window)
         self.assertLessEqual(width, screen[0], "the window's width against the desktop's")
         self.assertLessEqual(height, screen[1], "the window's height against the desktop's")
-        print(f"peak memory: normal start {normal_peak} KiB, largest stored size {huge_peak} KiB",
-              file=sys.stderr, flush=True)
         # A normal start and the desktop-sized window's own pixels (a few MB), no more.
-        self.assertLessEqual(huge_peak, normal_peak + 32 * 1024, "peak memory in KiB")
+        self.assertLessEqual(huge_peak, normal_peak + 32 * 1024,
+                             f"peak memory in KiB, against {normal_peak} KiB for a normal start")
         huge.close()
         stored = huge.read_settings()
         self.assertEqual((stored.get("MF_Width"), stored.get("MF_Height")),
