@@ -3,12 +3,18 @@
 #include "base/failure.h"
 #include "base/storedvalue.h"
 
+#include <QFile>
 #include <QMetaType>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
 
 #include <string>
+
+#if !defined(_WIN32)
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace dravel {
 
@@ -25,6 +31,19 @@ std::string Quoted(std::string_view name)
 }
 
 } // namespace
+
+void PlaceSettingsWhenHomeIsUnknown()
+{
+#if !defined(_WIN32)
+    if (!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") || !qEnvironmentVariableIsEmpty("HOME"))
+        return;
+    const passwd *user = getpwuid(getuid());
+    if (!user || !user->pw_dir || !*user->pw_dir)
+        return; // no better place known: Qt's own stands
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QFile::decodeName(user->pw_dir) + QStringLiteral("/.config"));
+#endif
+}
 
 PlacementStore::PlacementStore()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,

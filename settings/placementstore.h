@@ -7,6 +7,12 @@ class QSettings;
 
 namespace dravel {
 
+// Where Qt keeps per-user settings when neither HOME nor XDG_CONFIG_HOME names a directory (both
+// unset or empty): Qt would take "/.config" at the filesystem root, so the home directory of the
+// user from the password database is used instead, with its ".config". In every other case Qt's
+// own location stands. Call once at start-up, before the first store is created.
+void PlaceSettingsWhenHomeIsUnknown();
+
 // Dravel's own settings: QSettings(NativeFormat, UserScope, "Pennick", "Dravel"), that is the
 // [General] section of $XDG_CONFIG_HOME/Pennick/Dravel.conf on Linux and
 // HKEY_CURRENT_USER\Software\Pennick\Dravel on Windows. Values are plain texts at the top level.

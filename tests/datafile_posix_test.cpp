@@ -100,6 +100,29 @@ TEST(DataFileErrors, ExclusiveLockOfAWriterKeepsReadersOut)
     ::close(writer);
 }
 
+TEST(DataFileErrors, NoReadPermission)
+{
+    test::TempDir dir;
+    const std::string path = dir.write("dravel.dat", "h\r\n");
+    fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(path, fs::perms::none);
+    // Root reads any file, so as root the readers run as nobody in a child.
+    const std::string messages = test::RunInChild([&] {
+        if (geteuid() == 0 && setuid(65534) != 0)
+            return std::string("(no setuid)");
+        RawLines lines;
+        std::string out = OpenFailure(path) + "; ";
+        try {
+            ReloadRawLines(lines, path);
+            out += "(read)";
+        } catch (const Failure &f) {
+            out += f.what();
+        }
+        return out;
+    });
+    EXPECT_EQ(messages, "File access denied; Cannot open file " + path);
+}
+
 TEST(DataFileErrors, TooManyOpenFiles)
 {
     test::TempDir dir;

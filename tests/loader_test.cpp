@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 using namespace dravel;
 using namespace std::string_literals;
@@ -200,6 +202,55 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     EXPECT_EQ(tree.Text(0), "Dravel File vnew");
     EXPECT_EQ(lines.Count(), 3u);
     EXPECT_EQ(test::OpenFileCount(), openFiles);
+}
+
+// A writer changes the file between reloads, by every means a writer has: each reload shows the
+// file as it is at that moment.
+TEST(ReloadData, FollowsAFileChangedBetweenReloads)
+{
+    test::TempDir dir;
+    const std::string path = dir.write("dravel.dat", Sample);
+    const auto overwrite = [&](std::string_view bytes) { // in place, not truncated
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        std::string tree;
+        std::size_t lines;
+    };
+    const Step steps[] = {
+        {"truncated to nothing", [&] { std::filesystem::resize_file(path, 0); },
+         "2+Dravel File v\n", 0},
+        {"rewritten", [&] { dir.write("dravel.dat", "h\r\n.C\r\nf(x)|d\r\nEOF\r\n"); },
+         "2+Dravel File vh\n  0 C\n    1 f\n", 4},
+        {"appended to",
+         [&] { std::ofstream(path, std::ios::binary | std::ios::app) << "g(x)|e\r\n"; },
+         "2+Dravel File vh\n  0 C\n    1 f\n", 5},
+        {"overwritten in place, longer",
+         [&] { overwrite("h\r\n.C\r\nf(x)|d\r\ng(x)|e\r\nk(x)|k\r\nEOF\r\n"); },
+         "2+Dravel File vh\n  0 C\n    1 f\n    1 g\n    1 k\n", 6},
+        {"overwritten in place, shorter, leaving the old tail", [&] { overwrite(".A\r\n.B\r\n"); },
+         "2+Dravel File v.A\n  0 B\n    1 \n    1 g\n    1 k\n", 6},
+        {"cut short in the middle of a line", [&] { std::filesystem::resize_file(path, 12); },
+         "2+Dravel File v.A\n  0 B\n    1 \n", 3},
+        {"replaced by another file",
+         [&] {
+             dir.write("new", "r\r\n.X\r\nx(y)|z\r\nEOF\r\n");
+             std::filesystem::rename(dir.file("new"), path);
+         },
+         "2+Dravel File vr\n  0 X\n    1 x\n", 4},
+    };
+    ReferenceTree tree;
+    RawLines lines;
+    ReloadData(tree, lines, path);
+    for (const Step &step : steps) {
+        step.change();
+        ReloadData(tree, lines, path);
+        EXPECT_EQ(Dump(tree), step.tree) << step.what;
+        EXPECT_EQ(lines.Count(), step.lines) << step.what;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui/treemodel.h"
 
 #include "guitestutil.h"
+#include "testutil.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -22,6 +23,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace dravel;
 
@@ -30,6 +35,29 @@ namespace {
 const std::string Sample = "2.0 Test\r\n.Strings\r\nstrlen(const char *s)|Length of s.\r\n"
                            "strcpy(char *d, const char *s)|Copies s.\r\n.Math\r\nsin(double x)|Sine.\r\n"
                            "EOF\r\n";
+
+// Address and leak sanitizers reserve terabytes of address space, so a lowered RLIMIT_AS stops
+// them rather than the program's own allocations.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSpaceLimitWorks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool AddressSpaceLimitWorks = false;
+#else
+constexpr bool AddressSpaceLimitWorks = true;
+#endif
+#else
+constexpr bool AddressSpaceLimitWorks = true;
+#endif
+
+// The address space this process uses now, in bytes.
+rlim_t AddressSpaceInUse()
+{
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
 
 } // namespace
 
@@ -224,6 +252,50 @@ private slots:
         QCOMPARE(form.Lines().Count(), 7u);
     }
 
+    // A data file far larger than the memory allowed: the reload fails where its allocation
+    // fails, is reported as out of memory, leaves the tree and the raw lines as any failure at
+    // that point does, and the window goes on to load a file that fits.
+    void outOfMemoryIsReportedAndTheWindowGoesOn()
+    {
+        if (!AddressSpaceLimitWorks)
+            QSKIP("a sanitizer's own address-space reservations defeat a lowered RLIMIT_AS");
+        TMainForm form;
+        Start(form);
+        QCOMPARE(form.Lines().Count(), 7u);
+        const std::string path = env_->DataPath();
+        const auto reloadWith = [&](const std::string &head) {
+            WriteData(head);
+            std::filesystem::resize_file(path, std::uintmax_t{16} << 30); // sparse: costs no disk
+            auto report = test::AnswerNextMessageBox(
+                [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+            form.ReloadDataFile1->trigger();
+            test::CancelPendingAnswers();
+            return (report->seen ? report->text : QStringLiteral("(no report)")).toStdString() +
+                   " " + std::to_string(form.Tree().Count()) +
+                   (!form.Tree().Empty() && form.Tree().Expanded(0) ? " open " : " shut ") +
+                   std::to_string(form.Lines().Count());
+        };
+        const std::string outcome = test::RunInChild([&] {
+            const rlimit limit{AddressSpaceInUse() + (rlim_t{512} << 20), RLIM_INFINITY};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                return std::string("(no limit)");
+            // The tree's reader runs out on an endless line; then the raw lines' splitter cannot
+            // take the whole file in, after a complete tree; then a file that fits loads whole.
+            std::string out = reloadWith("1.0\r\n.Cat\r\nfoo(x)|d\r\n") + "; ";
+            out += reloadWith("1.0\r\n.Cat\r\nfoo(x)|d\r\nEOF\r\n") + "; ";
+            WriteData(Sample);
+            auto report = test::AnswerNextMessageBox(
+                [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+            form.ReloadDataFile1->trigger();
+            test::CancelPendingAnswers();
+            return out + (report->seen ? "(report)" : "") + std::to_string(form.Tree().Count()) +
+                   " " + std::to_string(form.Lines().Count());
+        });
+        std::filesystem::remove(path);
+        QCOMPARE(QString::fromStdString(outcome),
+                 QStringLiteral("Out of memory. 3 shut 7; Out of memory. 3 open 0; 6 7"));
+    }
+
     void errorReportAppendsAFullStop_data()
     {
         QTest::addColumn<QString>("message");
@@ -328,6 +400,49 @@ private slots:
         QCOMPARE(StoredValue("MF_Height"), QStringLiteral("380"));
         QCOMPARE(StoredValue("MF_Top"), QStringLiteral("20"));
         QCOMPARE(StoredValue("MF_Left"), QStringLiteral("7"));
+    }
+
+    // A stored size is applied up to that of the whole desktop, and the close writes the size
+    // the window really had; a size within the desktop is applied exactly as stored.
+    void storedSizeIsCappedAtTheDesktop_data()
+    {
+        QRect all;
+        for (const QScreen *screen : QGuiApplication::screens())
+            all |= screen->geometry();
+        const QSize desktop = all.size();
+        QVERIFY(desktop.width() > 500 && desktop.height() > 400);
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("largest") << QStringLiteral("2147483647") << QStringLiteral("2147483647")
+                                 << desktop;
+        QTest::newRow("one pixel over") << QString::number(desktop.width() + 1)
+                                        << QString::number(desktop.height() + 1) << desktop;
+        QTest::newRow("wide only")
+            << QStringLiteral("40000") << QStringLiteral("400") << QSize(desktop.width(), 400);
+        QTest::newRow("within") << QStringLiteral("500") << QStringLiteral("400")
+                                << QSize(500, 400);
+        QTest::newRow("desktop") << QString::number(desktop.width())
+                                 << QString::number(desktop.height()) << desktop;
+    }
+
+    void storedSizeIsCappedAtTheDesktop()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(QSize, size);
+        {
+            QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
+                        QStringLiteral("Dravel"));
+            s.setValue(QStringLiteral("MF_Width"), width);
+            s.setValue(QStringLiteral("MF_Height"), height);
+        }
+        TMainForm form;
+        Start(form);
+        QCOMPARE(form.frameGeometry(), QRect(QPoint(20, 20), size));
+        QVERIFY(form.close());
+        QCOMPARE(StoredValue("MF_Width"), QString::number(size.width()));
+        QCOMPARE(StoredValue("MF_Height"), QString::number(size.height()));
     }
 
     void storedMaximisedStateIsApplied()

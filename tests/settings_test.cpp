@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -405,6 +408,45 @@ TEST_F(SettingsDir, SaveStopsAtTheFailingValueKeepingTheEarlierOnes)
     }
     locked.reset();
     EXPECT_EQ(SortedConf(), (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Width=640"}));
+}
+
+// Where the program's start-up puts the settings, by the two variables that name a directory
+// (nullptr: unset). Without either, the user's home comes from the password database.
+TEST(SettingsLocation, FollowsTheEnvironmentElseThePasswordDatabase)
+{
+    const passwd *user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string home = user->pw_dir;
+    struct Case {
+        const char *home;
+        const char *configHome;
+        std::string file;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, home + "/.config/Pennick/Dravel.conf"},
+        {"", "", home + "/.config/Pennick/Dravel.conf"},
+        {"/tmp/dravel-home", nullptr, "/tmp/dravel-home/.config/Pennick/Dravel.conf"},
+        {nullptr, "/tmp/dravel-config", "/tmp/dravel-config/Pennick/Dravel.conf"},
+        {"/tmp/dravel-home", "/tmp/dravel-config", "/tmp/dravel-config/Pennick/Dravel.conf"},
+    };
+    for (const Case &c : cases) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("HOME"));
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        if (c.home)
+            env.insert(QStringLiteral("HOME"), QString::fromLocal8Bit(c.home));
+        if (c.configHome)
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromLocal8Bit(c.configHome));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess probe;
+        probe.setProcessEnvironment(env);
+        probe.start(QStringLiteral(LOCATION_PROBE), QStringList());
+        ASSERT_TRUE(probe.waitForFinished(30000));
+        EXPECT_EQ(probe.exitCode(), 0);
+        EXPECT_EQ(probe.readAllStandardOutput().toStdString(), c.file)
+            << "HOME=" << (c.home ? c.home : "(unset)")
+            << " XDG_CONFIG_HOME=" << (c.configHome ? c.configHome : "(unset)");
+    }
 }
 
 } // namespace

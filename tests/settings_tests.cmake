@@ -9,3 +9,10 @@ gtest_discover_tests(settings_tests
     TEST_PREFIX "Settings."
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/settings-config;QT_QPA_PLATFORM=offscreen")
+
+# Prints where the settings go once the program has started; run with chosen environments.
+add_executable(settings_location_probe settings_location_probe.cpp)
+target_link_libraries(settings_location_probe PRIVATE dravel_ui)
+set_target_properties(settings_location_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+target_compile_definitions(settings_tests PRIVATE LOCATION_PROBE="$<TARGET_FILE:settings_location_probe>")
+add_dependencies(settings_tests settings_location_probe)

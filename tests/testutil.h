@@ -7,9 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace dravel::test {
 
@@ -67,5 +73,38 @@ inline int OpenFileCount()
     return n;
 #endif
 }
+
+#ifndef _WIN32
+// Runs body in a forked copy of this process and returns the text body returned, followed by why
+// the copy did not end well if it did not. The copy ends with _exit, so nothing of the parent's
+// (settings, windows, temporary directories) is touched on its way out.
+inline std::string RunInChild(const std::function<std::string()> &body)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "(no pipe)";
+    const pid_t child = fork();
+    if (child < 0)
+        return "(no fork)";
+    if (child == 0) {
+        close(fds[0]);
+        const std::string out = body();
+        const bool written =
+            write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+        _exit(written ? 0 : 2);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        out += "(child ended with status " + std::to_string(status) + ")";
+    return out;
+}
+#endif
 
 } // namespace dravel::test

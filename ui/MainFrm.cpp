@@ -590,13 +590,35 @@ void TMainForm::Edit1Click()
 
 // ---- Placement ----------------------------------------------------------------------------
 
+namespace {
+
+// The size of the whole desktop, all screens together. A stored size larger than that would only
+// make the window system allocate a backing store for pixels nobody can see (gigabytes at the
+// largest sizes), so the window never grows beyond it.
+QSize DesktopSize()
+{
+    QRect desktop;
+    for (const QScreen *screen : QGuiApplication::screens())
+        desktop |= screen->geometry();
+    return desktop.isEmpty() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : desktop.size();
+}
+
+} // namespace
+
 // The main window as the placement store sees it: outer bounds, frame included, exactly as the
-// window system reports them.
+// window system reports them. Sizes are applied up to that of the whole desktop, positions as
+// they are, so a window may lie off every screen; the save writes the size the window has.
 class TMainForm::Placement final : public PlacementTarget {
 public:
     explicit Placement(TMainForm &form) : form_(form) {}
-    void SetWidth(int width) override { form_.SetOuterWidth(width); }
-    void SetHeight(int height) override { form_.SetOuterHeight(height); }
+    void SetWidth(int width) override
+    {
+        form_.SetOuterWidth(std::min(width, DesktopSize().width()));
+    }
+    void SetHeight(int height) override
+    {
+        form_.SetOuterHeight(std::min(height, DesktopSize().height()));
+    }
     // move() places the frame's top-left corner; before the window is mapped Qt has it place
     // the frame there once the window manager has put one around the window.
     void SetTop(int top) override { form_.move(form_.frameGeometry().left(), top); }

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <exception>
+#include <new>
+#include <string>
 #include <utility>
 
 namespace dravel {
@@ -18,19 +20,33 @@ void ShowErrorReport(const QString &message);
 
 // Runs an event handler. A Failure (or any other exception) that leaves it ends the handler
 // there and is shown by the default error report, so no exception reaches Qt's event loop.
-// This is the one place in Dravel that catches. Returns whether the handler ran to its end.
+// A failed allocation is reported as "Out of memory"; by the time the report shows, the
+// handler's own frames have given back what they held. Should even the report fail, it is left
+// out and the event loop still goes on. This is the one place in Dravel that catches. Returns
+// whether the handler ran to its end.
 template <typename Handler> bool Guarded(Handler &&handler) noexcept
 {
-    QString message;
+    const char *what = nullptr;
+    std::string other;
     try {
         std::forward<Handler>(handler)();
         return true;
+    } catch (const std::bad_alloc &) {
+        what = "Out of memory";
     } catch (const std::exception &e) {
-        message = QString::fromLocal8Bit(e.what());
+        try {
+            other = e.what();
+            what = other.c_str();
+        } catch (...) {
+            what = "Out of memory";
+        }
     } catch (...) {
-        message = QStringLiteral("Unexpected error");
+        what = "Unexpected error";
     }
-    ShowErrorReport(message);
+    try {
+        ShowErrorReport(QString::fromLocal8Bit(what));
+    } catch (...) {
+    }
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "appresources.h"
+#include "settings/placementstore.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ void SetUpApplication()
     QApplication::setApplicationName(QStringLiteral("Dravel"));
     QApplication::setOrganizationName(QStringLiteral("Pennick"));
     QApplication::setWindowIcon(ProgramIcon());
+    PlaceSettingsWhenHomeIsUnknown();
 }
 
 } // namespace dravel
