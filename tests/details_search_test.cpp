@@ -7,13 +7,14 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QInputDialog>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <filesystem>
 #include <fstream>
@@ -188,6 +189,43 @@ private slots:
         Select(2);
         QCOMPARE(form_->Use->text(), QString());
         QCOMPARE(form_->Desc->text(), QStringLiteral("2.0 Header"));
+    }
+
+    // A field shows its whole text as a tooltip while the text is wider than the field, and no
+    // tooltip once it fits.
+    void fieldShowsItsTextAsATooltipOnlyWhenClipped() {
+        const QString longDesc =
+            QStringLiteral("Converts the initial portion of the string s to a double, "
+                           "skipping leading white space, and stores the end.");
+        WriteData("2.0 H\r\n.Cat\r\nshort(x)|Short.\r\nlong(const char *s, char **end, int base, "
+                  "unsigned flags, void *context)|" +
+                  longDesc.toStdString() + "\r\nEOF\r\n");
+        form_->ReloadDataFile1->trigger();
+        const auto tipOf = [](QLineEdit *field) {
+            QToolTip::hideText();
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
+                return QStringLiteral("(an earlier tooltip stays up)");
+            QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(field, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        struct Case {
+            int node;
+            int clientWidth;
+            bool clipped;
+        };
+        const Case cases[] = {{2, 362, false}, {3, 362, true}, {3, 1900, false}};
+        for (const Case &c : cases) {
+            const QByteArray what =
+                QByteArray::number(c.node) + " at " + QByteArray::number(c.clientWidth);
+            form_->resize(c.clientWidth, form_->height());
+            Select(c.node);
+            for (QLineEdit *field : {form_->Desc, form_->Use}) {
+                QVERIFY2(!field->text().isEmpty(), what);
+                QCOMPARE(tipOf(field), c.clipped ? field->text() : QString());
+            }
+        }
+        QCOMPARE(form_->Desc->text(), longDesc);
     }
 
     void copyPutsTheWholeUsageOnTheClipboard()
