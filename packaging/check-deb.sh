@@ -25,9 +25,11 @@ has '^-rwxr-xr-x .* \./usr/lib/dravel/dravel$' "usr/lib/dravel/dravel"
 has '^-rw-r--r-- .* \./usr/lib/dravel/dravel\.dat$' "usr/lib/dravel/dravel.dat"
 has " \./usr/share/applications/$id\.desktop$" "the desktop entry"
 has " \./usr/share/metainfo/$id\.metainfo\.xml$" "the metainfo"
-for size in 32 48 64 128 256; do
+: "${DRAVEL_ICON_SIZES:?the icon sizes come from CMake}"
+for size in $DRAVEL_ICON_SIZES; do
     has " \./usr/share/icons/hicolor/${size}x$size/apps/$id\.png$" "the ${size}x$size icon"
 done
+has " \./usr/share/icons/hicolor/scalable/apps/$id\.svg$" "the scalable icon"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = dravel ] || fail "Package: $(field Package)"

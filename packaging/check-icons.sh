@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Checks that an icon theme folder holds the program icon as a square PNG of each size.
+# Checks that an icon theme folder holds the program icon as a square PNG of each size the build
+# makes (DRAVEL_ICON_SIZES, from CMake) and as a scalable SVG.
 # Usage: check-icons.sh <theme dir> <icon name>
 set -euo pipefail
 theme=$1 name=$2
-for size in 32 48 64 128 256; do
+: "${DRAVEL_ICON_SIZES:?the icon sizes come from CMake}"
+svg="$theme/scalable/apps/$name.svg"
+grep -q '<svg' "$svg" 2>/dev/null || { echo "FAIL: no scalable icon $svg" >&2; exit 1; }
+for size in $DRAVEL_ICON_SIZES; do
     png="$theme/${size}x${size}/apps/$name.png"
     [ -f "$png" ] || { echo "FAIL: no $png" >&2; exit 1; }
     # The PNG signature, then the IHDR chunk's width and height (4 bytes each, big-endian).

@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev
     desktop-file-utils appstream dpkg-dev file xvfb xdotool
     openbox xclip x11-utils dbus at-spi2-core python3-pyatspi imagemagick fonts-dejavu-core
+    librsvg2-bin weston xwayland qt6-wayland
 )
 
 missing=()

@@ -86,20 +86,58 @@ private slots:
 
     void cleanupTestCase() { env_.reset(); }
 
-    // The images are read from the embedded XPM sources by name of format: each must come out
-    // whole, at its drawn size, and the three tree images must differ.
-    void readsTheBuiltInImages()
-    {
-        QList<QImage> tree;
-        for (int index = 0; index < 3; ++index) {
-            const QIcon icon = TreeImage(index);
-            QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(16, 16)});
-            tree << icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
-            QVERIFY(!tree.back().isNull());
+    // Each built-in image comes drawn at its design size and at twice that: at scale 1 the icon
+    // gives the design drawing pixel for pixel, at scale 2 the larger drawing, which is no
+    // enlargement of the small one. The tree shows the same icons.
+    void readsTheBuiltInImagesAtBothScales() {
+        // The pixels alone: a pixmap for scale 2 says so in its device pixel ratio.
+        const auto image = [](const QPixmap &pixmap) {
+            QImage pixels = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+            pixels.setDevicePixelRatio(1.0);
+            return pixels;
+        };
+        const auto file = [](const char *name) {
+            return QImage(QStringLiteral(":/dravel/") + QLatin1String(name), "XPM")
+                .convertToFormat(QImage::Format_ARGB32);
+        };
+        struct Case {
+            QIcon icon;
+            int size;
+            const char *drawn;
+            const char *doubled;
+        };
+        const Case cases[] = {{TreeImage(CategoryImage), 16, "category.xpm", "category-32.xpm"},
+                              {TreeImage(VerbImage), 16, "verb.xpm", "verb-32.xpm"},
+                              {TreeImage(RootImage), 16, "root.xpm", "root-32.xpm"},
+                              {ProgramIcon(), 32, "dravel.xpm", "dravel-64.xpm"}};
+        QList<QImage> seen;
+        for (const Case &c : cases) {
+            const QSize size(c.size, c.size);
+            QCOMPARE(c.icon.availableSizes(), (QList<QSize>{size, size * 2}));
+            const QImage atOne = image(c.icon.pixmap(size, 1.0));
+            QCOMPARE(atOne.size(), size);
+            QCOMPARE(atOne, file(c.drawn));
+            const QPixmap atTwo = c.icon.pixmap(size, 2.0);
+            QCOMPARE(atTwo.size(), size * 2);
+            QCOMPARE(atTwo.devicePixelRatio(), 2.0);
+            QCOMPARE(image(atTwo), file(c.doubled));
+            QVERIFY2(image(atTwo) != atOne.scaled(size * 2), c.doubled);
+            seen << atOne;
         }
-        QVERIFY(tree[0] != tree[1] && tree[1] != tree[2] && tree[0] != tree[2]);
+        QVERIFY(seen[0] != seen[1] && seen[1] != seen[2] && seen[0] != seen[2]);
         QVERIFY(TreeImage(3).isNull());
-        QCOMPARE(ProgramIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+
+        TMainForm form;
+        Start(form);
+        const QModelIndex root = form.Model()->index(0, 0);
+        const QModelIndex category = form.Model()->index(0, 0, root);
+        const QModelIndex verb = form.Model()->index(0, 0, category);
+        for (const auto &[index, drawn] :
+             {std::pair{root, "root-32.xpm"}, std::pair{category, "category-32.xpm"},
+              std::pair{verb, "verb-32.xpm"}}) {
+            const QIcon shown = index.data(Qt::DecorationRole).value<QIcon>();
+            QCOMPARE(image(shown.pixmap(QSize(16, 16), 2.0)), file(drawn));
+        }
     }
 
     void hasTheControlsAndMenusUnderTheirNames()

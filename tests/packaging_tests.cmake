@@ -16,3 +16,5 @@ add_test(NAME packaging.deb
     COMMAND ${packaging_dir}/check-deb.sh ${CMAKE_BINARY_DIR} ${packaging_work}/deb)
 set_tests_properties(packaging.desktop_entry packaging.metainfo packaging.install packaging.deb
     PROPERTIES LABELS packaging)
+string(REPLACE ";" " " icon_sizes "${DRAVEL_ICON_SIZES}")
+set_tests_properties(packaging.install packaging.deb PROPERTIES ENVIRONMENT "DRAVEL_ICON_SIZES=${icon_sizes}")
