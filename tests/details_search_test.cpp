@@ -4,6 +4,8 @@
 #include "guitestutil.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QInputDialog>
@@ -226,6 +228,43 @@ private slots:
             }
         }
         QCOMPARE(form_->Desc->text(), longDesc);
+    }
+
+    // A screen reader is told that both fields are read-only, not editable, and still reads their
+    // text, caret, selection and character places.
+    void fieldsAreAnnouncedReadOnly() {
+        Select(7);
+        for (QLineEdit *field : {form_->Desc, form_->Use}) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->role(), QAccessible::EditableText);
+            QVERIFY(accessible->state().readOnly);
+            QVERIFY(!accessible->state().editable);
+            QVERIFY(!accessible->editableTextInterface());
+            QCOMPARE(accessible->text(QAccessible::Name), field->accessibleName());
+            QCOMPARE(accessible->text(QAccessible::Value), field->text());
+
+            QAccessibleTextInterface *text = accessible->textInterface();
+            QVERIFY(text);
+            QCOMPARE(text->characterCount(), field->text().size());
+            QCOMPARE(text->text(0, text->characterCount()), field->text());
+            QCOMPARE(text->text(2, 5), field->text().mid(2, 3));
+            text->setSelection(0, 1, 4);
+            QCOMPARE(field->selectedText(), field->text().mid(1, 3));
+            int start = -1, end = -1;
+            QCOMPARE(text->selectionCount(), 1);
+            text->selection(0, &start, &end);
+            QCOMPARE(std::pair(start, end), std::pair(1, 4));
+            text->removeSelection(0);
+            QCOMPARE(text->selectionCount(), 0);
+            text->setCursorPosition(3);
+            QCOMPARE(field->cursorPosition(), 3);
+            const QRect third = text->characterRect(3);
+            QVERIFY(!third.isEmpty());
+            QVERIFY(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()).contains(third));
+            QCOMPARE(text->offsetAtPoint(third.topLeft() + QPoint(1, third.height() / 2)), 3);
+        }
+        QCOMPARE(form_->Desc->text(), QStringLiteral("Converts s to a double."));
     }
 
     void copyPutsTheWholeUsageOnTheClipboard()

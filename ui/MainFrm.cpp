@@ -4,6 +4,7 @@
 #include "appresources.h"
 #include "errorreport.h"
 #include "modal.h"
+#include "readonlyfield.h"
 #include "refdata/datafile.h"
 #include "refdata/loader.h"
 #include "refdata/search.h"
@@ -149,6 +150,7 @@ void TTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelI
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
+    ReadOnlyFieldAccessible::Install(); // Desc and Use are announced as read-only
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("MainForm"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
