@@ -2,6 +2,7 @@
 #include "ui/about.h"
 #include "ui/appresources.h"
 #include "ui/errorreport.h"
+#include "ui/startup.h"
 #include "ui/textcodec.h"
 #include "ui/treemodel.h"
 
@@ -138,6 +139,50 @@ private slots:
             const QIcon shown = index.data(Qt::DecorationRole).value<QIcon>();
             QCOMPARE(image(shown.pixmap(QSize(16, 16), 2.0)), file(drawn));
         }
+    }
+
+    // Unless the user chose a platform, the application asks for X first and native Wayland
+    // only when no X server answers; the program's own arguments stay, after that choice, so a
+    // -platform of the user's still wins.
+    void applicationAsksForXFirst_data() {
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("expected");
+        const QString dravel = QStringLiteral("dravel");
+        const QString platform = QStringLiteral("-platform");
+        const QString xFirst = QStringLiteral("xcb;wayland");
+        QTest::newRow("no choice")
+            << QByteArray() << QStringList{dravel} << QStringList{dravel, platform, xFirst};
+        QTest::newRow("user's -platform later")
+            << QByteArray() << QStringList{dravel, platform, QStringLiteral("wayland")}
+            << QStringList{dravel, platform, xFirst, platform, QStringLiteral("wayland")};
+        QTest::newRow("QT_QPA_PLATFORM set")
+            << QByteArray("wayland") << QStringList{dravel, QStringLiteral("x")}
+            << QStringList{dravel, QStringLiteral("x")};
+        QTest::newRow("no arguments at all")
+            << QByteArray() << QStringList{} << QStringList{dravel, platform, xFirst};
+    }
+
+    void applicationAsksForXFirst() {
+        QFETCH(QByteArray, chosen);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, expected);
+        const QByteArray before = qgetenv("QT_QPA_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", chosen);
+        std::vector<std::string> storage;
+        for (const QString &a : arguments)
+            storage.push_back(a.toStdString());
+        std::vector<char *> argv;
+        for (std::string &a : storage)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ApplicationArguments made(static_cast<int>(arguments.size()), argv.data());
+        qputenv("QT_QPA_PLATFORM", before);
+        QStringList seen;
+        for (int i = 0; i < made.Count(); ++i)
+            seen << QString::fromLocal8Bit(made.Values()[i]);
+        QCOMPARE(seen, expected);
+        QCOMPARE(made.Values()[made.Count()], nullptr);
     }
 
     void hasTheControlsAndMenusUnderTheirNames()
