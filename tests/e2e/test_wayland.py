@@ -20,6 +20,13 @@ os.environ.setdefault("DRAVEL_E2E_SESSION", "weston")
 from harness import (DravelTestCase, WestonSession, find_all, fixture, main,  # noqa: E402
                      wait_equal, wait_for)
 
+# Native Wayland loads Mesa's software driver through EGL and unloads it at exit, leaving
+# allocations that the leak checker of a sanitizer build finds but can no longer name (so no
+# suppression matches them); that one program runs without it. Its code runs leak-checked in
+# every X session test.
+NO_LEAK_CHECK = ({"ASAN_OPTIONS": os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"}
+                 if "ASAN_OPTIONS" in os.environ else {})
+
 # A stored position and width; closing the window adds the height and the maximised state.
 STORED = {"MF_Width": "420", "MF_Top": "50", "MF_Left": "60"}
 APP_ID = "example.pennick.Dravel"
@@ -56,8 +63,8 @@ class WaylandTest(DravelTestCase):
         """On native Wayland the stored position stays as it was; the size and the maximised
         state are stored. The window's app id is the desktop entry's."""
         dravel = self.dravel(data=fixture("basic.dat"), settings=STORED,
-                             extra_env={"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "client"}
-                             ).start(expect_window=False)
+                             extra_env=dict(NO_LEAK_CHECK, QT_QPA_PLATFORM="wayland",
+                                            WAYLAND_DEBUG="client")).start(expect_window=False)
         wait_for(dravel.main_frame, 20, "Dravel's window on the accessibility bus")
         self.assertEqual(self.session.x_windows(dravel.proc.pid, "Dravel"), [], "an X window")
         exit_by_menu(dravel)
