@@ -17,3 +17,14 @@ for size in $DRAVEL_ICON_SIZES; do
     h=$(( (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23] ))
     [ "$w" = "$size" ] && [ "$h" = "$size" ] || { echo "FAIL: $png is ${w}x$h" >&2; exit 1; }
 done
+# No size is an enlargement of a smaller one: sampled down to any smaller size and back up, an
+# enlarged icon comes out pixel for pixel the same.
+for size in $DRAVEL_ICON_SIZES; do
+    png="$theme/${size}x${size}/apps/$name.png"
+    for smaller in $DRAVEL_ICON_SIZES; do
+        [ "$smaller" -lt "$size" ] && [ $((size % smaller)) -eq 0 ] || continue
+        differ=$(convert "$png" -sample "${smaller}x$smaller" -sample "${size}x$size" miff:- |
+                     compare -metric AE "$png" - null: 2>&1 || true)
+        [ "$differ" != 0 ] || { echo "FAIL: $png is the ${smaller}x$smaller icon enlarged" >&2; exit 1; }
+    done
+done
