@@ -195,7 +195,8 @@ private slots:
 
     // A field shows its whole text as a tooltip while the text is wider than the field, and no
     // tooltip once it fits.
-    void fieldShowsItsTextAsATooltipOnlyWhenClipped() {
+    void fieldShowsItsTextAsATooltipOnlyWhenClipped()
+    {
         const QString longDesc =
             QStringLiteral("Converts the initial portion of the string s to a double, "
                            "skipping leading white space, and stores the end.");
@@ -232,7 +233,8 @@ private slots:
 
     // A screen reader is told that both fields are read-only, not editable, and still reads their
     // text, caret, selection and character places.
-    void fieldsAreAnnouncedReadOnly() {
+    void fieldsAreAnnouncedReadOnly()
+    {
         Select(7);
         for (QLineEdit *field : {form_->Desc, form_->Use}) {
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);

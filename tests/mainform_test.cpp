@@ -90,7 +90,8 @@ private slots:
     // Each built-in image comes drawn at its design size and at twice that: at scale 1 the icon
     // gives the design drawing pixel for pixel, at scale 2 the larger drawing, which is no
     // enlargement of the small one. The tree shows the same icons.
-    void readsTheBuiltInImagesAtBothScales() {
+    void readsTheBuiltInImagesAtBothScales()
+    {
         // The pixels alone: a pixmap for scale 2 says so in its device pixel ratio.
         const auto image = [](const QPixmap &pixmap) {
             QImage pixels = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
@@ -144,7 +145,8 @@ private slots:
     // Unless the user chose a platform, the application asks for X first and native Wayland
     // only when no X server answers; the program's own arguments stay, after that choice, so a
     // -platform of the user's still wins.
-    void applicationAsksForXFirst_data() {
+    void applicationAsksForXFirst_data()
+    {
         QTest::addColumn<QByteArray>("chosen");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("expected");
@@ -163,7 +165,8 @@ private slots:
             << QByteArray() << QStringList{} << QStringList{dravel, platform, xFirst};
     }
 
-    void applicationAsksForXFirst() {
+    void applicationAsksForXFirst()
+    {
         QFETCH(QByteArray, chosen);
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, expected);

@@ -413,7 +413,8 @@ TEST_F(SettingsDir, SaveStoresPlainTextsInGeneral)
 
 // A window system that reports no position (native Wayland): the stored position is neither
 // applied nor replaced by the made-up one the window reports; size and maximised state work.
-TEST_F(SettingsDir, WithoutAPositionTheStoredOneStays) {
+TEST_F(SettingsDir, WithoutAPositionTheStoredOneStays)
+{
     for (const bool stored : {true, false}) {
         SCOPED_TRACE(stored ? "position stored" : "nothing stored");
         WriteConf(stored ? "[General]\nMF_Width=640\nMF_Height=480\nMF_Top=$10\nMF_Left=-8\n"

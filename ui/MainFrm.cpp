@@ -48,7 +48,8 @@ constexpr int FieldHeight = 21;
 constexpr int TreeIndent = 19;
 
 // Whether a line edit's text is wider than the room the field gives it.
-bool TextIsClipped(const QLineEdit &field) {
+bool TextIsClipped(const QLineEdit &field)
+{
     QStyleOptionFrame option;
     option.initFrom(&field);
     option.rect = field.contentsRect();
@@ -639,7 +640,8 @@ public:
     bool IsMaximized() const override { return form_.windowState().testFlag(Qt::WindowMaximized); }
     // Qt's Wayland plugin has no way to learn or set a top-level window's position: it reports
     // the frame's offset from a made-up origin instead.
-    bool HasPosition() const override {
+    bool HasPosition() const override
+    {
         return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     }
 

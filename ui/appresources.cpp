@@ -17,7 +17,8 @@ static void RegisterDravelResources()
 // its own finer outlines and checks, at scale 2 instead of a blocky enlargement. Naming the
 // format keeps Qt from asking every image format plugin whether it can read the file, which
 // loads them all (and their libraries) at start-up.
-static QIcon BuiltInImage(const char *name, const char *doubleName) {
+static QIcon BuiltInImage(const char *name, const char *doubleName)
+{
     RegisterDravelResources();
     QIcon icon;
     for (const char *file : {name, doubleName})

@@ -6,7 +6,8 @@
 
 namespace dravel {
 
-ApplicationArguments::ApplicationArguments(int argc, char **argv) {
+ApplicationArguments::ApplicationArguments(int argc, char **argv)
+{
     for (int i = 0; i < argc; ++i)
         values_.emplace_back(argv[i]);
     if (values_.empty())
