@@ -5,7 +5,8 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    dravel::ApplicationArguments arguments(argc, argv);
+    QApplication app(arguments.Count(), arguments.Values());
     dravel::SetUpApplication();
     dravel::ProgramWindows windows;
     windows.MainForm.show();

@@ -8,7 +8,8 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    dravel::ApplicationArguments arguments(argc, argv);
+    QApplication app(arguments.Count(), arguments.Values());
     dravel::SetUpApplication();
     dravel::ProgramWindows windows;
     new dravel::bench::EndOnFirstPaint(windows.MainForm.Editor->viewport());

@@ -31,9 +31,11 @@ has '^-rw-r--r-- .* \./usr/share/doc/dravel/changelog\.gz$' "the changelog"
 has '^-rw-r--r-- .* \./usr/share/man/man1/dravel\.1\.gz$' "the manual page"
 has " \./usr/share/applications/$id\.desktop$" "the desktop entry"
 has " \./usr/share/metainfo/$id\.metainfo\.xml$" "the metainfo"
-for size in 32 48 64 128 256; do
+: "${DRAVEL_ICON_SIZES:?the icon sizes come from CMake}"
+for size in $DRAVEL_ICON_SIZES; do
     has " \./usr/share/icons/hicolor/${size}x$size/apps/$id\.png$" "the ${size}x$size icon"
 done
+has " \./usr/share/icons/hicolor/scalable/apps/$id\.svg$" "the scalable icon"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = dravel ] || fail "Package: $(field Package)"

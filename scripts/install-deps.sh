@@ -13,12 +13,13 @@ set -euo pipefail
 # libxkbcommon-dev answers the XKB look-up that Qt's Gui package makes while configuring;
 # without it, CMake prints "Could NOT find XKB", which is harmless for Dravel but reads like an
 # error.
+# librsvg2-bin draws the larger installed icons from the scalable one at build time.
 run=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-     libxkbcommon-dev)
+     libxkbcommon-dev librsvg2-bin)
 test=("${run[@]}" libgtest-dev libgmock-dev
       desktop-file-utils appstream dpkg-dev lintian man-db
       xvfb xdotool openbox xclip x11-utils dbus at-spi2-core python3-pyatspi imagemagick
-      fonts-dejavu-core)
+      fonts-dejavu-core weston xwayland qt6-wayland)
 bench=("${run[@]}" libbenchmark-dev)
 fuzz=(build-essential cmake ninja-build clang libclang-rt-14-dev)
 

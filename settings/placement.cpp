@@ -23,6 +23,8 @@ void LoadPlacementInto(PlacementTarget &target)
     }
     target.SetWidth(store.ReadInteger(WidthName, 300));
     target.SetHeight(store.ReadInteger(HeightName, 380));
+    if (!target.HasPosition())
+        return;
     target.SetTop(store.ReadInteger(TopName, 20));
     target.SetLeft(store.ReadInteger(LeftName, 20));
 }
@@ -32,8 +34,10 @@ void SavePlacementFrom(const PlacementTarget &target)
     PlacementStore store;
     store.WriteInteger(WidthName, target.Width());
     store.WriteInteger(HeightName, target.Height());
-    store.WriteInteger(TopName, target.Top());
-    store.WriteInteger(LeftName, target.Left());
+    if (target.HasPosition()) {
+        store.WriteInteger(TopName, target.Top());
+        store.WriteInteger(LeftName, target.Left());
+    }
     store.WriteFlag(MaximizedName, target.IsMaximized());
 }
 

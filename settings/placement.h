@@ -19,15 +19,22 @@ public:
     virtual int Top() const = 0;
     virtual int Left() const = 0;
     virtual bool IsMaximized() const = 0;
+
+    // Whether the window system reports and sets the window's position. Where it does not (a
+    // native Wayland session, whose compositor keeps window positions to itself), whatever
+    // position the window reports is made up, so the stored one is neither applied nor replaced.
+    virtual bool HasPosition() const { return true; }
 };
 
 // Applies the stored placement: MF_Maximized (default false) first; a maximised window reads
 // nothing else. Otherwise MF_Width (300), MF_Height (380), MF_Top (20) and MF_Left (20), each
 // applied before the next is read, so a failure (dravel::Failure) leaves the earlier ones applied.
+// A target without a position reads neither MF_Top nor MF_Left.
 void LoadPlacementInto(PlacementTarget &target);
 
 // Stores MF_Width, MF_Height, MF_Top, MF_Left and MF_Maximized in that order, each written out
 // on its own; a failure (dravel::Failure) stops at that value with the earlier ones stored.
+// A target without a position leaves the stored MF_Top and MF_Left as they are.
 void SavePlacementFrom(const PlacementTarget &target);
 
 } // namespace dravel

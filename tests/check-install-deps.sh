@@ -9,8 +9,8 @@ status=0
 
 # purpose | some packages it needs | packages it must leave out
 cases=(
-    "run   | cmake ninja-build qt6-base-dev libxkbcommon-dev | libgtest-dev libbenchmark-dev clang xvfb openbox imagemagick lintian"
-    "test  | cmake qt6-base-dev libgtest-dev xvfb lintian dpkg-dev | clang libclang-rt-14-dev libbenchmark-dev"
+    "run   | cmake ninja-build qt6-base-dev libxkbcommon-dev | libgtest-dev libbenchmark-dev clang xvfb openbox imagemagick lintian weston"
+    "test  | cmake qt6-base-dev libgtest-dev xvfb lintian dpkg-dev weston xwayland | clang libclang-rt-14-dev libbenchmark-dev"
     "bench | cmake qt6-base-dev libbenchmark-dev | libgtest-dev xvfb clang lintian"
     "fuzz  | cmake clang libclang-rt-14-dev | qt6-base-dev libgtest-dev xvfb libbenchmark-dev"
 )

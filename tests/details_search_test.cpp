@@ -4,16 +4,19 @@
 #include "guitestutil.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QInputDialog>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <filesystem>
 #include <fstream>
@@ -188,6 +191,82 @@ private slots:
         Select(2);
         QCOMPARE(form_->Use->text(), QString());
         QCOMPARE(form_->Desc->text(), QStringLiteral("2.0 Header"));
+    }
+
+    // A field shows its whole text as a tooltip while the text is wider than the field, and no
+    // tooltip once it fits.
+    void fieldShowsItsTextAsATooltipOnlyWhenClipped()
+    {
+        const QString longDesc =
+            QStringLiteral("Converts the initial portion of the string s to a double, "
+                           "skipping leading white space, and stores the end.");
+        WriteData("2.0 H\r\n.Cat\r\nshort(x)|Short.\r\nlong(const char *s, char **end, int base, "
+                  "unsigned flags, void *context)|" +
+                  longDesc.toStdString() + "\r\nEOF\r\n");
+        form_->ReloadDataFile1->trigger();
+        const auto tipOf = [](QLineEdit *field) {
+            QToolTip::hideText();
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
+                return QStringLiteral("(an earlier tooltip stays up)");
+            QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(field, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        struct Case {
+            int node;
+            int clientWidth;
+            bool clipped;
+        };
+        const Case cases[] = {{2, 362, false}, {3, 362, true}, {3, 1900, false}};
+        for (const Case &c : cases) {
+            const QByteArray what =
+                QByteArray::number(c.node) + " at " + QByteArray::number(c.clientWidth);
+            form_->resize(c.clientWidth, form_->height());
+            Select(c.node);
+            for (QLineEdit *field : {form_->Desc, form_->Use}) {
+                QVERIFY2(!field->text().isEmpty(), what);
+                QCOMPARE(tipOf(field), c.clipped ? field->text() : QString());
+            }
+        }
+        QCOMPARE(form_->Desc->text(), longDesc);
+    }
+
+    // A screen reader is told that both fields are read-only, not editable, and still reads their
+    // text, caret, selection and character places.
+    void fieldsAreAnnouncedReadOnly()
+    {
+        Select(7);
+        for (QLineEdit *field : {form_->Desc, form_->Use}) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->role(), QAccessible::EditableText);
+            QVERIFY(accessible->state().readOnly);
+            QVERIFY(!accessible->state().editable);
+            QVERIFY(!accessible->editableTextInterface());
+            QCOMPARE(accessible->text(QAccessible::Name), field->accessibleName());
+            QCOMPARE(accessible->text(QAccessible::Value), field->text());
+
+            QAccessibleTextInterface *text = accessible->textInterface();
+            QVERIFY(text);
+            QCOMPARE(text->characterCount(), field->text().size());
+            QCOMPARE(text->text(0, text->characterCount()), field->text());
+            QCOMPARE(text->text(2, 5), field->text().mid(2, 3));
+            text->setSelection(0, 1, 4);
+            QCOMPARE(field->selectedText(), field->text().mid(1, 3));
+            int start = -1, end = -1;
+            QCOMPARE(text->selectionCount(), 1);
+            text->selection(0, &start, &end);
+            QCOMPARE(std::pair(start, end), std::pair(1, 4));
+            text->removeSelection(0);
+            QCOMPARE(text->selectionCount(), 0);
+            text->setCursorPosition(3);
+            QCOMPARE(field->cursorPosition(), 3);
+            const QRect third = text->characterRect(3);
+            QVERIFY(!third.isEmpty());
+            QVERIFY(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()).contains(third));
+            QCOMPARE(text->offsetAtPoint(third.topLeft() + QPoint(1, third.height() / 2)), 3);
+        }
+        QCOMPARE(form_->Desc->text(), QStringLiteral("Converts s to a double."));
     }
 
     void copyPutsTheWholeUsageOnTheClipboard()

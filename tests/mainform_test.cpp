@@ -2,6 +2,7 @@
 #include "ui/about.h"
 #include "ui/appresources.h"
 #include "ui/errorreport.h"
+#include "ui/startup.h"
 #include "ui/textcodec.h"
 #include "ui/treemodel.h"
 
@@ -114,20 +115,105 @@ private slots:
 
     void cleanupTestCase() { env_.reset(); }
 
-    // The images are read from the embedded XPM sources by name of format: each must come out
-    // whole, at its drawn size, and the three tree images must differ.
-    void readsTheBuiltInImages()
+    // Each built-in image comes drawn at its design size and at twice that: at scale 1 the icon
+    // gives the design drawing pixel for pixel, at scale 2 the larger drawing, which is no
+    // enlargement of the small one. The tree shows the same icons.
+    void readsTheBuiltInImagesAtBothScales()
     {
-        QList<QImage> tree;
-        for (int index = 0; index < 3; ++index) {
-            const QIcon icon = TreeImage(index);
-            QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(16, 16)});
-            tree << icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
-            QVERIFY(!tree.back().isNull());
+        // The pixels alone: a pixmap for scale 2 says so in its device pixel ratio.
+        const auto image = [](const QPixmap &pixmap) {
+            QImage pixels = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+            pixels.setDevicePixelRatio(1.0);
+            return pixels;
+        };
+        const auto file = [](const char *name) {
+            return QImage(QStringLiteral(":/dravel/") + QLatin1String(name), "XPM")
+                .convertToFormat(QImage::Format_ARGB32);
+        };
+        struct Case {
+            QIcon icon;
+            int size;
+            const char *drawn;
+            const char *doubled;
+        };
+        const Case cases[] = {{TreeImage(CategoryImage), 16, "category.xpm", "category-32.xpm"},
+                              {TreeImage(VerbImage), 16, "verb.xpm", "verb-32.xpm"},
+                              {TreeImage(RootImage), 16, "root.xpm", "root-32.xpm"},
+                              {ProgramIcon(), 32, "dravel.xpm", "dravel-64.xpm"}};
+        QList<QImage> seen;
+        for (const Case &c : cases) {
+            const QSize size(c.size, c.size);
+            QCOMPARE(c.icon.availableSizes(), (QList<QSize>{size, size * 2}));
+            const QImage atOne = image(c.icon.pixmap(size, 1.0));
+            QCOMPARE(atOne.size(), size);
+            QCOMPARE(atOne, file(c.drawn));
+            const QPixmap atTwo = c.icon.pixmap(size, 2.0);
+            QCOMPARE(atTwo.size(), size * 2);
+            QCOMPARE(atTwo.devicePixelRatio(), 2.0);
+            QCOMPARE(image(atTwo), file(c.doubled));
+            QVERIFY2(image(atTwo) != atOne.scaled(size * 2), c.doubled);
+            seen << atOne;
         }
-        QVERIFY(tree[0] != tree[1] && tree[1] != tree[2] && tree[0] != tree[2]);
+        QVERIFY(seen[0] != seen[1] && seen[1] != seen[2] && seen[0] != seen[2]);
         QVERIFY(TreeImage(3).isNull());
-        QCOMPARE(ProgramIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+
+        TMainForm form;
+        Start(form);
+        const QModelIndex root = form.Model()->index(0, 0);
+        const QModelIndex category = form.Model()->index(0, 0, root);
+        const QModelIndex verb = form.Model()->index(0, 0, category);
+        for (const auto &[index, drawn] :
+             {std::pair{root, "root-32.xpm"}, std::pair{category, "category-32.xpm"},
+              std::pair{verb, "verb-32.xpm"}}) {
+            const QIcon shown = index.data(Qt::DecorationRole).value<QIcon>();
+            QCOMPARE(image(shown.pixmap(QSize(16, 16), 2.0)), file(drawn));
+        }
+    }
+
+    // Unless the user chose a platform, the application asks for X first and native Wayland
+    // only when no X server answers; the program's own arguments stay, after that choice, so a
+    // -platform of the user's still wins.
+    void applicationAsksForXFirst_data()
+    {
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("expected");
+        const QString dravel = QStringLiteral("dravel");
+        const QString platform = QStringLiteral("-platform");
+        const QString xFirst = QStringLiteral("xcb;wayland");
+        QTest::newRow("no choice")
+            << QByteArray() << QStringList{dravel} << QStringList{dravel, platform, xFirst};
+        QTest::newRow("user's -platform later")
+            << QByteArray() << QStringList{dravel, platform, QStringLiteral("wayland")}
+            << QStringList{dravel, platform, xFirst, platform, QStringLiteral("wayland")};
+        QTest::newRow("QT_QPA_PLATFORM set")
+            << QByteArray("wayland") << QStringList{dravel, QStringLiteral("x")}
+            << QStringList{dravel, QStringLiteral("x")};
+        QTest::newRow("no arguments at all")
+            << QByteArray() << QStringList{} << QStringList{dravel, platform, xFirst};
+    }
+
+    void applicationAsksForXFirst()
+    {
+        QFETCH(QByteArray, chosen);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, expected);
+        const QByteArray before = qgetenv("QT_QPA_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", chosen);
+        std::vector<std::string> storage;
+        for (const QString &a : arguments)
+            storage.push_back(a.toStdString());
+        std::vector<char *> argv;
+        for (std::string &a : storage)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ApplicationArguments made(static_cast<int>(arguments.size()), argv.data());
+        qputenv("QT_QPA_PLATFORM", before);
+        QStringList seen;
+        for (int i = 0; i < made.Count(); ++i)
+            seen << QString::fromLocal8Bit(made.Values()[i]);
+        QCOMPARE(seen, expected);
+        QCOMPARE(made.Values()[made.Count()], nullptr);
     }
 
     void hasTheControlsAndMenusUnderTheirNames()

@@ -17,3 +17,5 @@ add_test(NAME packaging.deb
             ${PROJECT_VERSION} ${DRAVEL_HARDENING})
 set_tests_properties(packaging.desktop_entry packaging.metainfo packaging.install packaging.deb
     PROPERTIES LABELS packaging)
+string(REPLACE ";" " " icon_sizes "${DRAVEL_ICON_SIZES}")
+set_tests_properties(packaging.install packaging.deb PROPERTIES ENVIRONMENT "DRAVEL_ICON_SIZES=${icon_sizes}")

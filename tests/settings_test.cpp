@@ -233,6 +233,7 @@ public:
     }
     int Left() const override { return left; }
     bool IsMaximized() const override { return maximized; }
+    bool HasPosition() const override { return hasPosition; }
 
     std::vector<std::string> log;
     int width = 0;
@@ -240,6 +241,7 @@ public:
     int top = 0;
     int left = 0;
     bool maximized = false;
+    bool hasPosition = true;
     std::function<void()> onTop; // runs when the top is asked for
 
 private:
@@ -330,6 +332,37 @@ TEST_F(SettingsDir, SaveStoresPlainTextsInGeneral)
     SavePlacementFrom(target);
     EXPECT_EQ(SortedConf(), (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Left=1920",
                                                       "MF_Maximized=1", "MF_Top=-8", "MF_Width=1024"}));
+}
+
+// A window system that reports no position (native Wayland): the stored position is neither
+// applied nor replaced by the made-up one the window reports; size and maximised state work.
+TEST_F(SettingsDir, WithoutAPositionTheStoredOneStays)
+{
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "position stored" : "nothing stored");
+        WriteConf(stored ? "[General]\nMF_Width=640\nMF_Height=480\nMF_Top=$10\nMF_Left=-8\n"
+                         : "[General]\n");
+        RecordingTarget target;
+        target.hasPosition = false;
+        LoadPlacementInto(target);
+        EXPECT_EQ(target.log, stored
+                                  ? (std::vector<std::string>{"SetWidth(640)", "SetHeight(480)"})
+                                  : (std::vector<std::string>{"SetWidth(300)", "SetHeight(380)"}));
+        target.width = 700;
+        target.height = 500;
+        target.top = -30;
+        target.left = -3;
+        target.maximized = true;
+        SavePlacementFrom(target);
+        std::vector<std::string> expected{"[General]", "MF_Height=500"};
+        if (stored)
+            expected.push_back("MF_Left=-8");
+        expected.push_back("MF_Maximized=1");
+        if (stored)
+            expected.push_back("MF_Top=$10");
+        expected.push_back("MF_Width=700");
+        EXPECT_EQ(SortedConf(), expected);
+    }
 }
 
 TEST_F(SettingsDir, SavedBoundsLoadBackUnchanged)

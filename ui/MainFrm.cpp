@@ -4,6 +4,7 @@
 #include "appresources.h"
 #include "errorreport.h"
 #include "modal.h"
+#include "readonlyfield.h"
 #include "refdata/datafile.h"
 #include "refdata/loader.h"
 #include "refdata/search.h"
@@ -27,6 +28,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -44,6 +47,26 @@ constexpr int FieldLeft = 72;
 constexpr int FieldMargin = 1;
 constexpr int FieldHeight = 21;
 constexpr int TreeIndent = 19;
+
+// Whether a line edit's text is wider than the room the field gives it.
+bool TextIsClipped(const QLineEdit &field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.rect = field.contentsRect();
+    option.lineWidth =
+        field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field)
+                         : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents = field.style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, &field)
+                               .marginsRemoved(field.textMargins());
+    // QLineEdit keeps two pixels free on each side of its text.
+    constexpr int TextMargin = 2;
+    return field.fontMetrics().horizontalAdvance(field.text()) > contents.width() - 2 * TextMargin;
+}
 
 } // namespace
 
@@ -129,6 +152,7 @@ void TTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelI
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
+    ReadOnlyFieldAccessible::Install(); // Desc and Use are announced as read-only
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("MainForm"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -398,6 +422,17 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
+    // A field whose text is wider than the field shows the whole text as its tooltip, as the
+    // tree's items do; one whose text fits shows none.
+    if (event->type() == QEvent::ToolTip && (watched == Desc || watched == Use)) {
+        auto *field = static_cast<QLineEdit *>(watched);
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (TextIsClipped(*field))
+            QToolTip::showText(help->globalPos(), field->text(), field);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -629,6 +664,12 @@ public:
     int Top() const override { return form_.frameGeometry().top(); }
     int Left() const override { return form_.frameGeometry().left(); }
     bool IsMaximized() const override { return form_.windowState().testFlag(Qt::WindowMaximized); }
+    // Qt's Wayland plugin has no way to learn or set a top-level window's position: it reports
+    // the frame's offset from a made-up origin instead.
+    bool HasPosition() const override
+    {
+        return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    }
 
 private:
     TMainForm &form_;

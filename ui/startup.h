@@ -3,10 +3,33 @@
 #include "MainFrm.h"
 #include "about.h"
 
+#include <string>
+#include <vector>
+
 namespace dravel {
 
-// Names the application and gives it the program icon. Only the application's name is set, no
-// display name: Qt would append a display name to every window title.
+// The arguments the application object is made with: the program's own, and, unless the user
+// chose a window system in QT_QPA_PLATFORM, "-platform xcb;wayland". The window's promises
+// (kept on top, its position restored) need an X server: on a Wayland desktop Qt would otherwise
+// pick native Wayland, where a window can neither stay on top nor learn or set its position.
+// Qt tries the list in order, so XWayland is used when it answers and native Wayland only when
+// no X server does. An argument rather than the environment, so that nothing the program
+// starts (the browser) inherits the choice. Both must outlive the application object.
+class ApplicationArguments {
+public:
+    ApplicationArguments(int argc, char **argv);
+    int &Count() { return count_; }
+    char **Values() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> values_;
+    std::vector<char *> pointers_;
+    int count_ = 0;
+};
+
+// Names the application, tells the desktop which desktop entry it belongs to and gives it the
+// program icon. Only the application's name is set, no display name: Qt would append a display
+// name to every window title.
 void SetUpApplication();
 
 // The program's two windows in the order start-up creates them: the main window, then the

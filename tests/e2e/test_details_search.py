@@ -4,7 +4,7 @@
 import sys
 
 from harness import (ABOVE, BASIC_TOP, DESC, TREE, DravelTestCase, expect_not_found, fixture,
-                     main, search, wait_equal, wait_for)
+                     has_state, main, search, wait_equal, wait_for)
 
 
 class DetailsSearchTest(DravelTestCase):
@@ -18,6 +18,11 @@ class DetailsSearchTest(DravelTestCase):
         self.assertEqual(dravel.field_text("Use:"), "", "Use before a verb is selected")
         self.assertEqual(dravel.field_text("Description:"), "", "Desc before a verb is selected")
         self.assertIn(ABOVE, session.net_wm_state(dravel.window), "the window stays on top")
+        # Both fields are announced read-only, not editable.
+        for name in ("Description:", "Use:"):
+            field = dravel.field(name)
+            self.assertTrue(has_state(field, session.pyatspi.STATE_READ_ONLY), f"{name} read-only")
+            self.assertFalse(has_state(field, session.pyatspi.STATE_EDITABLE), f"{name} editable")
         dravel.focus_main()
         dravel.wait_focus(TREE, "the focus in the tree at start")
 

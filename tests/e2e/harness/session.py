@@ -6,7 +6,8 @@ bus and the accessibility bus. A kind of session says how its display and window
 start (`start_display`, `start_window_manager`), which tools it needs (`TOOLS`) and which Qt
 platform plugin the program uses in it (`QT_PLATFORM`). `XSession` adds the user's hands and
 the window queries through the X protocol, for any session with an X display; `XvfbSession` is
-such a session on Xvfb with openbox. `make_session` picks a kind by its name in `KINDS`.
+such a session on Xvfb with openbox; `WestonSession` a Wayland desktop, weston with XWayland.
+`make_session` picks a kind by its name in `KINDS`.
 """
 
 import os
@@ -225,8 +226,53 @@ class XvfbSession(XSession):
         self.run("xdotool", "key", "shift")
 
 
+class WestonSession(XSession):
+    """A Wayland desktop: Debian's weston with its headless back end and XWayland beside it, so
+    that WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland and DISPLAY are all set, as on a Wayland
+    desktop. The program picks its platform itself (QT_QPA_PLATFORM empty).
+
+    weston's own X window manager is minimal: no _NET_CLIENT_LIST, _NET_FRAME_EXTENTS or
+    _NET_WM_STATE_ABOVE, and it places X windows itself. The headless back end has no seat: no
+    keyboard or pointer reaches the programs, so tests drive them through the accessibility bus.
+    (Qt 6.4's Wayland plugin crashes painting a focused line edit's caret without a seat, so a
+    native Wayland program here must not show the Find prompt.)"""
+
+    TOOLS = dict(XSession.TOOLS, weston="weston", Xwayland="xwayland")
+    QT_PLATFORM = ""
+
+    def start_display(self, env):
+        log = os.path.join(self.logs, "weston-server.log")
+        self.procs.spawn("weston", ["weston", "--backend=headless-backend.so", "--xwayland",
+                                    "--socket=wayland-dravel", "--width=1600", "--height=1200",
+                                    "--idle-time=0", f"--log={log}"], env)
+        # The socket lies in this session's own XDG_RUNTIME_DIR.
+        env["WAYLAND_DISPLAY"] = "wayland-dravel"
+        env["XDG_SESSION_TYPE"] = "wayland"
+
+        def display():
+            try:
+                with open(log, errors="replace") as f:
+                    m = re.search(r"xserver listening on display (:\d+)", f.read())
+            except FileNotFoundError:
+                return None
+            return m.group(1) if m else None
+
+        env["DISPLAY"] = wait_for(display, 20, "weston's X server")
+
+    def start_window_manager(self):
+        # weston is its own window manager, for X windows too; XWayland starts on first use.
+        wait_for(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                 check=False), 20, "weston's X window manager")
+
+    def x_windows(self, pid, title):
+        """The mapped X windows of process pid titled title."""
+        out = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name",
+                       f"^{re.escape(title)}$", check=False)
+        return [int(w) for w in out.split()]
+
+
 # The kinds of session, by the name DRAVEL_E2E_SESSION or --session gives.
-KINDS = {"xvfb": XvfbSession}
+KINDS = {"xvfb": XvfbSession, "weston": WestonSession}
 DEFAULT_KIND = "xvfb"
 
 
