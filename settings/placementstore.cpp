@@ -115,7 +115,8 @@ int PlacementStore::ReadInteger(std::string_view name, int defaultValue) const
     // absent. Anything else QSettings turns into another type (a list, "@ByteArray(...)", a
     // registry DWORD) is not a text Dravel wrote.
     const QVariant value = settings_->value(key);
-    if (!value.isValid() || (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty()))
+    if (!value.isValid() ||
+        (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty()))
         return defaultValue;
     if (value.typeId() != QMetaType::QString)
         throw Failure("Invalid data type for " + Quoted(name));

@@ -374,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "[General]\nMF_Top=1\n[Window]\nMF_Maximized=1\nMF_Width=640\n",
                  {"SetWidth(300)", "SetHeight(380)", "SetTop(1)", "SetLeft(20)"}, nullptr},
         LoadCase{"values with no data read as absent",
-                 "[General]\nMF_Maximized=@Invalid()\nMF_Width=@ByteArray()\nMF_Height=@Invalid()\nMF_Top=5\n",
+                 "[General]\nMF_Maximized=@Invalid()\nMF_Width=@ByteArray()\nMF_Height=@Invalid()\n"
+                 "MF_Top=5\n",
                  {"SetWidth(300)", "SetHeight(380)", "SetTop(5)", "SetLeft(20)"}, nullptr},
         LoadCase{"maximised reads no bounds", "[General]\nMF_Maximized=1\nMF_Width=1, 2\n",
                  {"SetMaximized"}, nullptr},
