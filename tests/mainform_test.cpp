@@ -276,6 +276,63 @@ private slots:
                  form.BotPanel->mapTo(&form, QPoint(0, 0)).y());
     }
 
+    void selectionIsHighlightedOnlyWhileTheTreeHasTheFocus() {
+        TMainForm form;
+        Start(form);
+        const QModelIndex category = form.Model()->index(0, 0, form.Model()->index(0, 0));
+        const QRect item = form.Editor->visualRect(category);
+        QVERIFY(!item.isEmpty());
+        // The row as it stands on the screen, branch area included.
+        const auto row = [&] {
+            QCoreApplication::processEvents();
+            const QPoint origin = form.Editor->viewport()->mapTo(&form, QPoint(0, item.top()));
+            return form.screen()
+                ->grabWindow(form.winId(), origin.x(), origin.y(), form.Editor->viewport()->width(),
+                             item.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        // Highlighted: most of the row looks other than the same row not selected.
+        const auto highlighted = [](const QImage &image, const QImage &plain) {
+            int changed = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    changed += image.pixel(x, y) != plain.pixel(x, y);
+            return changed > image.width() * image.height() / 2;
+        };
+        const auto focusIn = [&](QWidget *w) {
+            w->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), w);
+        };
+
+        focusIn(form.Desc);
+        const QImage unselected = row();
+        form.Editor->setCurrentIndex(category);
+        QVERIFY(form.Editor->selectionModel()->isSelected(category));
+        QCOMPARE(row(), unselected);
+
+        focusIn(form.Editor);
+        QVERIFY(highlighted(row(), unselected));
+
+        focusIn(form.Use);
+        QCOMPARE(row(), unselected);
+        QVERIFY(form.Editor->selectionModel()->isSelected(category));
+
+        // Another window active: the tree has no focus either, until Dravel is active again.
+        focusIn(form.Editor);
+        QWidget other;
+        other.setGeometry(form.geometry().translated(form.width() + 20, 0));
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(row(), unselected);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_COMPARE(QApplication::focusWidget(), form.Editor);
+        QVERIFY(highlighted(row(), unselected));
+        QVERIFY(form.Editor->selectionModel()->isSelected(category));
+    }
+
     void expandAllAndCollapseAll()
     {
         TMainForm form;

@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -124,6 +125,52 @@ void TTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelI
             painter->drawLine(midX, rect.top(), midX, rect.bottom());
     }
     painter->restore();
+}
+
+namespace {
+
+// Paints the items of a view that has no focus as not selected: text and image as on any row.
+class UnfocusedSelectionDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->widget && !option->widget->hasFocus())
+            option->state &= ~QStyle::State_Selected;
+    }
+};
+
+} // namespace
+
+TTreeView::TTreeView(QWidget *parent) : QTreeView(parent) {
+    setItemDelegate(new UnfocusedSelectionDelegate(this));
+}
+
+void TTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) const {
+    // Without the focus (in another control, or in no window of Dravel) the selected row looks
+    // like any other; the selection itself stays. The delegate draws the item; what the row
+    // paints around it (the branch area, with some styles) takes these colours.
+    if (hasFocus()) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem plain = option;
+    plain.palette.setBrush(QPalette::Highlight, option.palette.base());
+    plain.palette.setBrush(QPalette::HighlightedText, option.palette.text());
+    QTreeView::drawRow(painter, plain, index);
+}
+
+void TTreeView::focusInEvent(QFocusEvent *event) {
+    QTreeView::focusInEvent(event);
+    viewport()->update(); // the view repaints only the current row, which need not be the selected
+}
+
+void TTreeView::focusOutEvent(QFocusEvent *event) {
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
 }
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)

@@ -36,11 +36,12 @@ private:
 };
 
 // The tree control: a right press does not move the selection (the popup copies the verb on
-// display), and an item shows its text as a tooltip only when the text does not fit.
+// display), an item shows its text as a tooltip only when the text does not fit, and the
+// selection is drawn highlighted only while the tree has the focus.
 class TTreeView : public QTreeView {
     Q_OBJECT
 public:
-    using QTreeView::QTreeView;
+    explicit TTreeView(QWidget *parent = nullptr);
     void SetPopup(QMenu *popup) { popup_ = popup; }
 
 protected:
@@ -48,6 +49,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                 const QModelIndex &index) const override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QMenu *popup_ = nullptr;
