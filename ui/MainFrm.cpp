@@ -32,6 +32,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 namespace dravel {
 
 namespace {
@@ -423,12 +425,14 @@ void TMainForm::ApplyExpansion()
 bool TMainForm::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
-        Guarded([&] { FormActivate(); });
+        ActivateFirstTime();
     return QMainWindow::event(event);
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Expose && watched == exposeWatched_.data())
+        RunWhenOnScreen();
     // The menu's shortcuts win over the keys of the focused control: a read-only line edit
     // would otherwise take Ctrl+C for its own selection, and the tree has keys of its own.
     if (event->type() == QEvent::ShortcutOverride) {
@@ -446,26 +450,39 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::setVisible(bool visible)
 {
-    // The first show: centred at the design size, then the first activation, all before the
-    // native window exists. The window system then maps the window where the placement puts
-    // it (a move right after mapping races with the window manager's own placement), and the
-    // data never waits for focus, which some desktops do not give a new window.
-    if (visible && !isVisible() && FirstActivation && !windowState().testFlag(Qt::WindowMinimized)) {
-        if (!windowState().testFlag(Qt::WindowMaximized))
-            if (const QScreen *screen = QGuiApplication::primaryScreen())
-                move(CentredIn(screen->geometry(), size()));
+    // The first show: centred at the design size and the stored placement applied, all before
+    // the native window exists. The window system then maps the window where the placement puts
+    // it (a move right after mapping races with the window manager's own placement). The data
+    // is loaded once the window is on screen, and never waits for focus, which some desktops do
+    // not give a new window.
+    if (visible && !isVisible() && FirstActivation &&
+        !windowState().testFlag(Qt::WindowMinimized)) {
         Editor->setFocus();
-        Guarded([&] { FormActivate(); });
+        ActivateFirstTime();
     }
     QMainWindow::setVisible(visible);
+    if (visible)
+        RunWhenOnScreen(); // the native window exists now
 }
 
 void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // A window that started minimised has its first activation when the user restores it.
-    if (event->type() == QEvent::WindowStateChange && FirstActivation && isVisible() && !isMinimized())
-        Guarded([&] { FormActivate(); });
+    if (event->type() == QEvent::WindowStateChange && isVisible())
+        ActivateFirstTime();
+}
+
+void TMainForm::ActivateFirstTime() {
+    if (!FirstActivation || isMinimized())
+        return;
+    if (!isMaximized())
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(CentredIn(screen->geometry(), frameGeometry().size()));
+    // A failure is reported once the window is on screen, over it, as a failed load is.
+    GuardedReporting([&] { FormActivate(); },
+                     [this](const QString &message) { pendingReport_ = message; });
+    RunWhenOnScreen();
 }
 
 void TMainForm::FormActivate()
@@ -474,7 +491,30 @@ void TMainForm::FormActivate()
         return;
     FirstActivation = false;
     LoadPlacement();
-    ReloadData();
+    firstLoadPending_ = true;
+    RunWhenOnScreen();
+}
+
+void TMainForm::RunWhenOnScreen() {
+    if (!firstLoadPending_ && !pendingReport_)
+        return;
+    QWindow *window = windowHandle();
+    if (!window)
+        return; // setVisible comes back here once the native window exists
+    if (window != exposeWatched_) {
+        window->installEventFilter(this);
+        exposeWatched_ = window;
+    }
+    // Queued, so that the window is painted first.
+    if (window->isExposed())
+        QTimer::singleShot(0, this, [this] { RunOnScreenSteps(); });
+}
+
+void TMainForm::RunOnScreenSteps() {
+    if (pendingReport_)
+        ShowErrorReport(*std::exchange(pendingReport_, std::nullopt));
+    if (std::exchange(firstLoadPending_, false))
+        Guarded([&] { ReloadData(); });
 }
 
 void TMainForm::resizeEvent(QResizeEvent *event)

@@ -17,10 +17,10 @@ QString ErrorReportText(const QString &message);
 void ShowErrorReport(const QString &message);
 
 // Runs an event handler. A Failure (or any other exception) that leaves it ends the handler
-// there and is shown by the default error report, so no exception reaches Qt's event loop.
-// This is the one place in Dravel that catches. Returns whether the handler ran to its end.
-template <typename Handler> bool Guarded(Handler &&handler) noexcept
-{
+// there and its message goes to report, so no exception reaches Qt's event loop. This is the
+// one place in Dravel that catches. Returns whether the handler ran to its end.
+template <typename Handler, typename Report>
+bool GuardedReporting(Handler &&handler, Report &&report) noexcept {
     QString message;
     try {
         std::forward<Handler>(handler)();
@@ -30,8 +30,13 @@ template <typename Handler> bool Guarded(Handler &&handler) noexcept
     } catch (...) {
         message = QStringLiteral("Unexpected error");
     }
-    ShowErrorReport(message);
+    std::forward<Report>(report)(message);
     return false;
+}
+
+// Runs an event handler; a failure that leaves it is shown by the default error report at once.
+template <typename Handler> bool Guarded(Handler &&handler) noexcept {
+    return GuardedReporting(std::forward<Handler>(handler), ShowErrorReport);
 }
 
 } // namespace dravel
