@@ -1,0 +1,234 @@
+"""The desktop session a run's programs live in, and the means to use it as a user and a
+screen reader do.
+
+`Session` holds what every kind of session shares: its processes, its environment, the session
+bus and the accessibility bus. A kind of session says how its display and window manager
+start (`start_display`, `start_window_manager`), which tools it needs (`TOOLS`) and which Qt
+platform plugin the program uses in it (`QT_PLATFORM`). `XSession` adds the user's hands and
+the window queries through the X protocol, for any session with an X display; `XvfbSession` is
+such a session on Xvfb with openbox. `make_session` picks a kind by its name in `KINDS`.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+
+from .checks import TestFailure, wait_equal, wait_for
+from .processes import Processes, read_line
+
+
+class Session:
+    """A display with a window manager, a session bus and the accessibility bus."""
+
+    # The programs the session needs, and the Debian packages that have them.
+    TOOLS = {"dbus-daemon": "dbus", "dbus-send": "dbus"}
+    QT_PLATFORM = None
+
+    def __init__(self, root):
+        self.root = root
+        self.logs = os.path.join(root, "logs")
+        os.makedirs(self.logs)
+        self.procs = Processes(self.logs)
+        self.env = None
+        self.pyatspi = None
+
+    @classmethod
+    def missing_packages(cls):
+        return sorted({package for tool, package in cls.TOOLS.items() if not shutil.which(tool)})
+
+    def start(self):
+        home = os.path.join(self.root, "home")
+        runtime = os.path.join(self.root, "runtime")
+        os.makedirs(home)
+        os.makedirs(runtime, mode=0o700)
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("DBUS_", "AT_SPI", "QT_", "XDG_", "GTK_", "XAUTHORITY"))
+               and k not in ("DISPLAY", "WAYLAND_DISPLAY", "SESSION_MANAGER")}
+        env.update(HOME=home, XDG_RUNTIME_DIR=runtime,
+                   XDG_CONFIG_HOME=os.path.join(self.root, "session-config"),
+                   XDG_CACHE_HOME=os.path.join(self.root, "cache"),
+                   XDG_DATA_HOME=os.path.join(self.root, "data"),
+                   LANG="C.UTF-8", LC_ALL="C.UTF-8")
+
+        self.start_display(env)
+
+        read_end, write_end = os.pipe()
+        self.procs.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                  f"--print-address={write_end}"], env, pass_fds=(write_end,))
+        os.close(write_end)
+        env["DBUS_SESSION_BUS_ADDRESS"] = read_line(read_end)
+        self.env = env
+
+        self.start_window_manager()
+        # The session bus starts the accessibility bus on the first request for its address:
+        # ask now, so that every program started later finds it.
+        wait_for(lambda: "unix:" in self.run(
+            "dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+            "org.a11y.Bus.GetAddress", check=False), 15, "the accessibility bus")
+
+        # pyatspi finds the buses through this process's environment when first used, and
+        # keeps them: a process has one session.
+        os.environ.clear()
+        os.environ.update(env)
+        import pyatspi
+        pyatspi.setTimeout(5000, 15000)
+        self.pyatspi = pyatspi
+
+    def start_display(self, env):
+        """Starts the display server and puts its address (DISPLAY, WAYLAND_DISPLAY) in env."""
+        raise NotImplementedError
+
+    def start_window_manager(self):
+        """Starts the window manager in self.env and waits until it manages windows."""
+        raise NotImplementedError
+
+    def stop(self):
+        self.procs.end_all()
+
+    def run(self, *argv, check=True, timeout=15):
+        result = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=timeout)
+        if check and result.returncode != 0:
+            raise TestFailure(f"{' '.join(argv)} failed ({result.returncode}): "
+                              f"{result.stderr.decode(errors='replace').strip()}")
+        return result.stdout.decode(errors="replace")
+
+
+class XSession(Session):
+    """A session with an X display: keys, clicks, the clipboard and the windows through X."""
+
+    TOOLS = dict(Session.TOOLS, **{
+        "xdotool": "xdotool", "xclip": "xclip", "xprop": "x11-utils", "xwininfo": "x11-utils",
+        "import": "imagemagick"})
+    QT_PLATFORM = "xcb"
+
+    # -- the user's hands --
+
+    def key(self, *keys):
+        """Presses keys (xdotool's names: ctrl+f, Return, Tab, alt+a...) where the focus is."""
+        self.run("xdotool", "key", "--delay", "40", *keys)
+
+    def type_text(self, text):
+        self.run("xdotool", "type", "--delay", "30", "--", text)
+
+    def click(self, x, y):
+        self.run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+        self.run("xdotool", "mousemove", "0", "0")  # out of the way of later windows
+
+    def clipboard(self):
+        return self.run("xclip", "-selection", "clipboard", "-o", check=False, timeout=5)
+
+    # -- windows --
+
+    def managed_windows(self):
+        out = self.run("xprop", "-root", "_NET_CLIENT_LIST")
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out)]
+
+    def window_pid(self, wid):
+        m = re.search(r"= (\d+)", self.run("xprop", "-id", str(wid), "_NET_WM_PID", check=False))
+        return int(m.group(1)) if m else None
+
+    def window_type(self, wid):
+        out = self.run("xprop", "-id", str(wid), "_NET_WM_WINDOW_TYPE", check=False)
+        m = re.search(r"_NET_WM_WINDOW_TYPE_(\w+)", out)
+        return m.group(1) if m else None
+
+    def window_name(self, wid):
+        return self.run("xdotool", "getwindowname", str(wid)).rstrip("\n")
+
+    def window_by_title(self, pid, title, kind=None, timeout=10.0):
+        """The managed window of process pid titled title (and of _NET_WM_WINDOW_TYPE_kind)."""
+        def lookup():
+            for wid in self.managed_windows():
+                if (self.window_pid(wid) == pid and self.window_name(wid) == title
+                        and (kind is None or self.window_type(wid) == kind)):
+                    return wid
+            return None
+
+        return wait_for(lookup, timeout, f"a window titled {title!r}")
+
+    def window_mapped(self, wid):
+        return "IsViewable" in self.run("xwininfo", "-id", str(wid))
+
+    def active_window(self):
+        m = re.search(r"0x[0-9a-fA-F]+", self.run("xprop", "-root", "_NET_ACTIVE_WINDOW"))
+        return int(m.group(0), 16) if m else None
+
+    def activate(self, wid):
+        self.run("xdotool", "windowactivate", "--sync", str(wid), check=False)
+        wait_equal(self.active_window, wid, f"window {wid:#x} to be active")
+
+    def client_geometry(self, wid):
+        """The client area's position on the screen and its size: (x, y, width, height)."""
+        out = self.run("xwininfo", "-id", str(wid))
+
+        def value(label):
+            return int(re.search(label + r":\s+(-?\d+)", out).group(1))
+
+        return (value("Absolute upper-left X"), value("Absolute upper-left Y"),
+                value("Width"), value("Height"))
+
+    def frame_extents(self, wid):
+        """The window manager's frame around wid: (left, right, top, bottom), once it is set."""
+        out = self.run("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS")
+        m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", out)
+        return tuple(int(v) for v in m.groups()) if m else None
+
+    def frame_geometry(self, wid):
+        """The window's outer bounds, frame included: (left, top, width, height)."""
+        x, y, w, h = self.client_geometry(wid)
+        left, right, top, bottom = self.frame_extents(wid)
+        return (x - left, y - top, w + left + right, h + top + bottom)
+
+    def net_wm_state(self, wid):
+        return self.run("xprop", "-id", str(wid), "_NET_WM_STATE")
+
+    def frame_window(self, wid):
+        """The window manager's frame window around wid: its ancestor that is a root's child."""
+        current = wid
+        while True:
+            out = self.run("xwininfo", "-tree", "-id", str(current))
+            root = int(re.search(r"Root window id: (0x[0-9a-f]+)", out).group(1), 16)
+            parent = int(re.search(r"Parent window id: (0x[0-9a-f]+)", out).group(1), 16)
+            if parent == root:
+                return current
+            current = parent
+
+    def screenshot(self, wid, path):
+        """A PNG of window wid, frame included, as it is on the screen."""
+        self.run("import", "-window", str(self.frame_window(wid)), "-strip",
+                 "-define", "png:compression-level=9", path, timeout=30)
+        return path
+
+
+class XvfbSession(XSession):
+    """An X server of its own (Xvfb, on a free display) with openbox as the window manager."""
+
+    TOOLS = dict(XSession.TOOLS, Xvfb="xvfb", openbox="openbox")
+
+    def start_display(self, env):
+        read_end, write_end = os.pipe()
+        self.procs.spawn("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                  "1600x1200x24", "-nolisten", "tcp", "-noreset"],
+                         env, pass_fds=(write_end,))
+        os.close(write_end)
+        env["DISPLAY"] = ":" + read_line(read_end)
+
+    def start_window_manager(self):
+        self.procs.spawn("openbox", ["openbox", "--sm-disable"], self.env)
+        wait_for(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
+                 15, "the window manager")
+        # In a fresh server the first of openbox's key bindings pressed is now and then lost
+        # (Alt+F4 on the session's first window left it open in about one session in twelve,
+        # under load); a key that nothing binds, pressed first, avoids that.
+        self.run("xdotool", "key", "shift")
+
+
+# The kinds of session, by the name DRAVEL_E2E_SESSION or --session gives.
+KINDS = {"xvfb": XvfbSession}
+DEFAULT_KIND = "xvfb"
+
+
+def make_session(kind, root):
+    return KINDS[kind](root)
