@@ -469,8 +469,11 @@ void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // A window that started minimised has its first activation when the user restores it.
-    if (event->type() == QEvent::WindowStateChange && isVisible())
+    if (event->type() == QEvent::WindowStateChange && isVisible()) {
         ActivateFirstTime();
+        if (!isMinimized() && IsPlacementPending())
+            WatchForFrame();
+    }
 }
 
 void TMainForm::ActivateFirstTime() {
@@ -749,6 +752,10 @@ void TMainForm::ApplyPendingOuterSize()
     if (!FrameKnown())
         return;
     frameWatch_.stop();
+    // Resizing a window that the window manager iconified maps it again (Qt's xcb): the size
+    // waits until the window is restored.
+    if (isMinimized())
+        return;
     const QMargins margins = windowHandle()->frameMargins();
     const int w = pendingOuterWidth_ >= 0 ? pendingOuterWidth_ - margins.left() - margins.right() : width();
     const int h = pendingOuterHeight_ >= 0 ? pendingOuterHeight_ - margins.top() - margins.bottom() : height();
