@@ -207,8 +207,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    form.show(); // loads the data
-    if (!QTest::qWaitForWindowExposed(&form) || form.Tree().Count() == 0) {
+    form.show(); // loads the data once the window is on screen
+    if (!QTest::qWaitFor([&] { return form.Tree().Count() > 0; }, 60'000)) {
         std::fprintf(stderr, "the window was not shown with its data\n");
         return 1;
     }

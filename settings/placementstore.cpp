@@ -58,9 +58,13 @@ int PlacementStore::ReadInteger(std::string_view name, int defaultValue) const
     const QString key = Key(name);
     if (!settings_->contains(key))
         return defaultValue;
-    // Anything QSettings turns into another type (a list, "@ByteArray(...)", a registry DWORD,
-    // even "@Invalid()") is not a text Dravel wrote.
+    // A value with no data at all, whatever its type ("@Invalid()", "@ByteArray()"), counts as
+    // absent. Anything else QSettings turns into another type (a list, "@ByteArray(...)", a
+    // registry DWORD) is not a text Dravel wrote.
     const QVariant value = settings_->value(key);
+    if (!value.isValid() ||
+        (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty()))
+        return defaultValue;
     if (value.typeId() != QMetaType::QString)
         throw Failure("Invalid data type for " + Quoted(name));
     return ParseStoredInteger(value.toString().toStdString()).value_or(defaultValue);

@@ -25,8 +25,8 @@ public:
     PlacementStore &operator=(const PlacementStore &) = delete;
 
     // The value called name as an integer; defaultValue when it is absent or its text is not an
-    // integer (see ParseStoredInteger in base/storedvalue.h). A value stored as anything but one
-    // text fails with "Invalid data type for '<name>'".
+    // integer (see ParseStoredInteger in base/storedvalue.h), or when it holds no data at all. A
+    // value stored with data as anything but one text fails with "Invalid data type for '<name>'".
     int ReadInteger(std::string_view name, int defaultValue) const;
     // ReadInteger with 1 or 0 as the default; true when the result is not zero.
     bool ReadFlag(std::string_view name, bool defaultValue) const;

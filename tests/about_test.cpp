@@ -136,6 +136,7 @@ private slots:
     void homePageLink_data();
     void homePageLink();
     void showingAgainRefreshes();
+    void centredFirstThenKeepsItsPosition_data();
     void centredFirstThenKeepsItsPosition();
 };
 
@@ -373,7 +374,8 @@ void AboutTest::labelsFitTheirTextsAtTheirAnchors() {
         {"Label4", "url"}, {"PhMemT", "PhMem"}, {"Label2", "freephymem"}, {"Label1", "UsMemP"}};
     for (const auto &[left, right] : neighbours)
         if (name == QLatin1String(left))
-            QVERIFY(place.right() < form.findChild<QLabel *>(QLatin1String(right))->geometry().left());
+            QVERIFY(place.right() <
+                    form.findChild<QLabel *>(QLatin1String(right))->geometry().left());
     QVERIFY(place.width() >= Scaled(form, edge + (rightAligned ? 0 : width)) -
                                  Scaled(form, edge - (rightAligned ? width : 0)));
 }
@@ -520,14 +522,31 @@ void AboutTest::showingAgainRefreshes() {
     QVERIFY(Child(form, "PN")->width() >= Child(form, "PN")->sizeHint().width());
 }
 
+void AboutTest::centredFirstThenKeepsItsPosition_data() {
+    // The tests run on two screens side by side (two-screens.json): the primary one at the
+    // origin and a larger one to its right, lower down.
+    QTest::addColumn<QRect>("mainWindow");
+    QTest::addColumn<int>("screen");
+    QTest::newRow("main window on the primary screen, off its centre")
+        << QRect(420, 300, 360, 260) << 0;
+    QTest::newRow("main window on the other screen") << QRect(1700, 600, 360, 260) << 1;
+    QTest::newRow("main window mostly on the other screen") << QRect(900, 200, 360, 260) << 1;
+}
+
 void AboutTest::centredFirstThenKeepsItsPosition() {
-    // A main window away from the screen's centre: the box must not centre over it.
-    QWidget mainWindow;
-    mainWindow.setGeometry(420, 300, 360, 260);
-    mainWindow.show();
+    QFETCH(QRect, mainWindow);
+    QFETCH(int, screen);
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QVERIFY2(screens.size() == 2, "the offscreen platform was not given the two screens");
+    QCOMPARE(QGuiApplication::primaryScreen(), screens[0]);
+
+    QWidget main;
+    main.setGeometry(mainWindow);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
 
     TestIdentity identity;
-    TAboutForm form(identity, &mainWindow);
+    TAboutForm form(identity, &main);
 
     QPoint first;
     QSize outer;
@@ -535,12 +554,15 @@ void AboutTest::centredFirstThenKeepsItsPosition() {
         first = form.pos();
         outer = form.frameGeometry().size();
     });
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Centred on the whole screen: the offscreen screens have no panels, so this cannot tell
+    // the screen from its work area.
+    const QRect area = screens[screen]->geometry();
     const QPoint centred(area.x() + std::max(0, (area.width() - outer.width()) / 2),
                          area.y() + std::max(0, (area.height() - outer.height()) / 2));
     QCOMPARE(first, centred);
 
-    // The user drags it elsewhere and closes it: it opens there next time, and the time after.
+    // The user drags it elsewhere and closes it: it opens there next time, and the time after,
+    // even when the main window has moved to the other screen meanwhile.
     const QPoint dragged = centred + QPoint(-37, 23);
     QPoint second;
     ExecAnswered(form, [&](QWidget *) {
@@ -548,6 +570,7 @@ void AboutTest::centredFirstThenKeepsItsPosition() {
         form.move(dragged);
     });
     QCOMPARE(second, centred);
+    main.move(screens[1 - screen]->geometry().center());
 
     for (int showing = 0; showing < 2; ++showing) {
         QPoint again;

@@ -4,4 +4,6 @@ set_target_properties(about_tests PROPERTIES AUTOMOC ON)
 target_compile_definitions(about_tests PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
 target_link_libraries(about_tests PRIVATE dravel_ui Qt6::Test)
 add_test(NAME about_tests COMMAND about_tests)
-set_tests_properties(about_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+# Two screens, so that the box's placement on a second monitor is seen.
+set_tests_properties(about_tests PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/two-screens.json")

@@ -131,6 +131,7 @@ private slots:
         form_->show();
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QTRY_VERIFY(!form_->IsFirstActivationPending());
         QTRY_VERIFY(!form_->IsPlacementPending());
         QCOMPARE(form_->Tree().Count(), 11);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -69,11 +71,11 @@ private:
     std::unique_ptr<test::WindowTestEnvironment> env_;
     void WriteData(const std::string &bytes) { env_->WriteData(bytes); }
 
-    // Shows the window and waits for its first activation to have run.
+    // Shows the window and waits for its first activation and load to have run.
     static void Start(TMainForm &form)
     {
         form.show();
-        QVERIFY(!form.IsFirstActivationPending());
+        QTRY_VERIFY(!form.IsFirstActivationPending());
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTRY_VERIFY(!form.IsPlacementPending());
@@ -307,22 +309,118 @@ private slots:
         QCOMPARE(form.Model()->index(0, 0).data().toString(), QStringLiteral("Dravel File vother"));
     }
 
-    void missingFileAtStartIsReportedOnceThenCtrlRLoadsIt()
-    {
-        std::filesystem::remove(env_->DataPath());
+    // A failure of the first activation is reported once the window is on screen, over it; the
+    // data is then loaded only when the user asks for it.
+    void firstActivationFailureIsReportedOverTheWindow_data() {
+        QTest::addColumn<QByteArray>("width");
+        QTest::addColumn<bool>("dataFile");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("data file missing")
+            << QByteArray() << false << QStringLiteral("File not found.") << true;
+        QTest::newRow("stored width of the wrong type")
+            << QByteArray("@ByteArray(640)") << true
+            << QStringLiteral("Invalid data type for 'MF_Width'") << false;
+    }
+
+    void firstActivationFailureIsReportedOverTheWindow() {
+        QFETCH(QByteArray, width);
+        QFETCH(bool, dataFile);
+        QFETCH(QString, report);
+        QFETCH(bool, placed);
+        if (!width.isEmpty()) {
+            QFile conf(env_->SettingsPath(QStringLiteral("Pennick/Dravel.conf")));
+            QVERIFY(QDir().mkpath(env_->SettingsPath(QStringLiteral("Pennick"))));
+            QVERIFY(conf.open(QIODevice::WriteOnly));
+            conf.write("[General]\nMF_Width=" + width + "\n");
+        }
+        if (!dataFile)
+            std::filesystem::remove(env_->DataPath());
         TMainForm form;
-        auto report = CollectReport();
+        const QSize design = form.size();
+        bool windowOnScreen = false;
+        auto seen = test::AnswerNextMessageBox([&](QMessageBox *box) {
+            windowOnScreen =
+                form.isVisible() && form.windowHandle() && form.windowHandle()->isExposed();
+            QVERIFY(test::CentredOnScreen(box));
+            box->button(QMessageBox::Ok)->click();
+        });
         Start(form);
-        QTRY_COMPARE(report->text, QStringLiteral("File not found."));
-        QCOMPARE(report->title, QStringLiteral("Dravel"));
-        QCOMPARE(report->icon, QMessageBox::Critical);
+        QTRY_VERIFY(seen->seen);
+        QCOMPARE(seen->text, report);
+        QCOMPARE(seen->title, QStringLiteral("Dravel"));
+        QCOMPARE(seen->icon, QMessageBox::Critical);
+        QVERIFY(windowOnScreen);
         QVERIFY(form.Tree().Empty());
         QCOMPARE(form.Model()->rowCount(), 0);
+        if (placed) {
+            QCOMPARE(form.frameGeometry(), QRect(20, 20, 300, 380));
+        } else { // the window stays centred at its design size
+            QCOMPARE(form.size(), design);
+            QVERIFY(test::CentredOnScreen(&form));
+        }
 
         WriteData(Sample);
         QTest::keyClick(form.Editor, Qt::Key_R, Qt::ControlModifier);
         QCOMPARE(form.Tree().Count(), 6);
         QCOMPARE(form.Model()->rowCount(), 1);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Started minimised, the window reads nothing until it is restored; it is then centred as at
+    // a first show, and the placement and the data are loaded, as at a normal start.
+    void startPlacesTheWindow_data() {
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<QByteArray>("conf");
+        QTest::addColumn<QRect>("frame"); // where the placement puts the window; none: maximised
+        for (const bool minimised : {false, true}) {
+            const char *start = minimised ? "minimised, " : "normal, ";
+            QTest::addRow("%snothing stored", start)
+                << minimised << QByteArray() << QRect(20, 20, 300, 380);
+            QTest::addRow("%sstored bounds", start)
+                << minimised << QByteArray("MF_Width=420\nMF_Left=7\n") << QRect(7, 20, 420, 380);
+            QTest::addRow("%sstored maximised", start)
+                << minimised << QByteArray("MF_Maximized=1\n") << QRect();
+        }
+    }
+
+    void startPlacesTheWindow() {
+        QFETCH(bool, minimised);
+        QFETCH(QByteArray, conf);
+        QFETCH(QRect, frame);
+        if (!conf.isEmpty()) {
+            QFile file(env_->SettingsPath(QStringLiteral("Pennick/Dravel.conf")));
+            QVERIFY(QDir().mkpath(env_->SettingsPath(QStringLiteral("Pennick"))));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\n" + conf);
+        }
+        TMainForm form;
+        const QSize design = form.size();
+        if (minimised) {
+            form.showMinimized();
+            QTest::qWait(100);
+            QVERIFY(form.isMinimized());
+            QVERIFY(form.IsFirstActivationPending());
+            QVERIFY(form.Tree().Empty());
+            form.windowHandle()->showNormal(); // restored by the window system, as by the user
+
+        } else {
+            form.show();
+        }
+        QTRY_VERIFY(!form.IsFirstActivationPending());
+        QTRY_VERIFY(!form.IsPlacementPending());
+        QCOMPARE(form.Tree().Count(), 6);
+        if (frame.isValid()) {
+            QCOMPARE(form.frameGeometry(), frame);
+        } else {
+            // Maximised; restored, the window would come back centred at its design size.
+            QTRY_VERIFY(form.isMaximized());
+            QCOMPARE(form.normalGeometry().size(), design);
+            const QPoint offset =
+                form.normalGeometry().center() - form.screen()->geometry().center();
+            QVERIFY2(offset.manhattanLength() <= 16,
+                     qPrintable(QString::number(offset.manhattanLength())));
+        }
     }
 
     void failedReloadKeepsTheRawLines()
@@ -432,6 +530,63 @@ private slots:
         QCOMPARE(form.BotPanel->mapTo(&form, QPoint(0, 47)).y(), form.height());
         QCOMPARE(form.Editor->mapTo(&form, QPoint(0, form.Editor->height())).y(),
                  form.BotPanel->mapTo(&form, QPoint(0, 0)).y());
+    }
+
+    void selectionIsHighlightedOnlyWhileTheTreeHasTheFocus() {
+        TMainForm form;
+        Start(form);
+        const QModelIndex category = form.Model()->index(0, 0, form.Model()->index(0, 0));
+        const QRect item = form.Editor->visualRect(category);
+        QVERIFY(!item.isEmpty());
+        // The row as it stands on the screen, branch area included.
+        const auto row = [&] {
+            QCoreApplication::processEvents();
+            const QPoint origin = form.Editor->viewport()->mapTo(&form, QPoint(0, item.top()));
+            return form.screen()
+                ->grabWindow(form.winId(), origin.x(), origin.y(), form.Editor->viewport()->width(),
+                             item.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        // Highlighted: most of the row looks other than the same row not selected.
+        const auto highlighted = [](const QImage &image, const QImage &plain) {
+            int changed = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    changed += image.pixel(x, y) != plain.pixel(x, y);
+            return changed > image.width() * image.height() / 2;
+        };
+        const auto focusIn = [&](QWidget *w) {
+            w->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), w);
+        };
+
+        focusIn(form.Desc);
+        const QImage unselected = row();
+        form.Editor->setCurrentIndex(category);
+        QVERIFY(form.Editor->selectionModel()->isSelected(category));
+        QCOMPARE(row(), unselected);
+
+        focusIn(form.Editor);
+        QVERIFY(highlighted(row(), unselected));
+
+        focusIn(form.Use);
+        QCOMPARE(row(), unselected);
+        QVERIFY(form.Editor->selectionModel()->isSelected(category));
+
+        // Another window active: the tree has no focus either, until Dravel is active again.
+        focusIn(form.Editor);
+        QWidget other;
+        other.setGeometry(form.geometry().translated(form.width() + 20, 0));
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(row(), unselected);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_COMPARE(QApplication::focusWidget(), form.Editor);
+        QVERIFY(highlighted(row(), unselected));
+        QVERIFY(form.Editor->selectionModel()->isSelected(category));
     }
 
     void expandAllAndCollapseAll()

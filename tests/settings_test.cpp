@@ -160,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(, IntegerText,
                                          IntegerTextCase{"MF_Width=", 300},
                                          IntegerTextCase{"MF_Width=\"1, 2\"", 300},
                                          IntegerTextCase{"MF_Width=abc", 300},
-                                         IntegerTextCase{"MF_Width=@@ByteArray(640)", 300}));
+                                         IntegerTextCase{"MF_Width=@@ByteArray(640)", 300},
+                                         // present with no data, of another type
+                                         IntegerTextCase{"MF_Width=@ByteArray()", 300},
+                                         IntegerTextCase{"MF_Width=@Invalid()", 300}));
 
 struct FlagTextCase {
     const char *text;
@@ -202,11 +205,12 @@ TEST_P(WrongType, FailsNamingTheValue)
     }
 }
 
-// Everything QSettings reads back as something other than one text.
+// Everything with data that QSettings reads back as something other than one text; a byte
+// array of one NUL byte is not empty.
 INSTANTIATE_TEST_SUITE_P(, WrongType,
-                         testing::Values("1, 2", "640,", "@ByteArray(640)", "@ByteArray()",
+                         testing::Values("1, 2", "640,", "@ByteArray(640)", "@ByteArray(\\0)",
                                          R"(@Variant(\0\0\0\xe\0%\x8a\x98))", "@Rect(1 2 3 4)",
-                                         "@Size(640 480)", "@Invalid()"));
+                                         "@Size(640 480)"));
 
 // --- loading into a window --------------------------------------------------------------------
 
@@ -294,6 +298,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"values in a group are not Dravel's",
                  "[General]\nMF_Top=1\n[Window]\nMF_Maximized=1\nMF_Width=640\n",
                  {"SetWidth(300)", "SetHeight(380)", "SetTop(1)", "SetLeft(20)"}, nullptr},
+        LoadCase{"values with no data read as absent",
+                 "[General]\nMF_Maximized=@Invalid()\nMF_Width=@ByteArray()\nMF_Height=@Invalid()\n"
+                 "MF_Top=5\n",
+                 {"SetWidth(300)", "SetHeight(380)", "SetTop(5)", "SetLeft(20)"}, nullptr},
         LoadCase{"maximised reads no bounds", "[General]\nMF_Maximized=1\nMF_Width=1, 2\n",
                  {"SetMaximized"}, nullptr},
         LoadCase{"wrong type stops the load, earlier values stay applied",

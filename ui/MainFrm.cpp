@@ -30,10 +30,13 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <utility>
 
 namespace dravel {
 
@@ -148,6 +151,52 @@ void TTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelI
             painter->drawLine(midX, rect.top(), midX, rect.bottom());
     }
     painter->restore();
+}
+
+namespace {
+
+// Paints the items of a view that has no focus as not selected: text and image as on any row.
+class UnfocusedSelectionDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->widget && !option->widget->hasFocus())
+            option->state &= ~QStyle::State_Selected;
+    }
+};
+
+} // namespace
+
+TTreeView::TTreeView(QWidget *parent) : QTreeView(parent) {
+    setItemDelegate(new UnfocusedSelectionDelegate(this));
+}
+
+void TTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) const {
+    // Without the focus (in another control, or in no window of Dravel) the selected row looks
+    // like any other; the selection itself stays. The delegate draws the item; what the row
+    // paints around it (the branch area, with some styles) takes these colours.
+    if (hasFocus()) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem plain = option;
+    plain.palette.setBrush(QPalette::Highlight, option.palette.base());
+    plain.palette.setBrush(QPalette::HighlightedText, option.palette.text());
+    QTreeView::drawRow(painter, plain, index);
+}
+
+void TTreeView::focusInEvent(QFocusEvent *event) {
+    QTreeView::focusInEvent(event);
+    viewport()->update(); // the view repaints only the current row, which need not be the selected
+}
+
+void TTreeView::focusOutEvent(QFocusEvent *event) {
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
 }
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
@@ -404,12 +453,14 @@ void TMainForm::ApplyExpansion()
 bool TMainForm::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
-        Guarded([&] { FormActivate(); });
+        ActivateFirstTime();
     return QMainWindow::event(event);
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Expose && watched == exposeWatched_.data())
+        RunWhenOnScreen();
     // The menu's shortcuts win over the keys of the focused control: a read-only line edit
     // would otherwise take Ctrl+C for its own selection, and the tree has keys of its own.
     if (event->type() == QEvent::ShortcutOverride) {
@@ -438,26 +489,42 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::setVisible(bool visible)
 {
-    // The first show: centred at the design size, then the first activation, all before the
-    // native window exists. The window system then maps the window where the placement puts
-    // it (a move right after mapping races with the window manager's own placement), and the
-    // data never waits for focus, which some desktops do not give a new window.
-    if (visible && !isVisible() && FirstActivation && !windowState().testFlag(Qt::WindowMinimized)) {
-        if (!windowState().testFlag(Qt::WindowMaximized))
-            if (const QScreen *screen = QGuiApplication::primaryScreen())
-                move(CentredIn(screen->geometry(), size()));
+    // The first show: centred at the design size and the stored placement applied, all before
+    // the native window exists. The window system then maps the window where the placement puts
+    // it (a move right after mapping races with the window manager's own placement). The data
+    // is loaded once the window is on screen, and never waits for focus, which some desktops do
+    // not give a new window.
+    if (visible && !isVisible() && FirstActivation &&
+        !windowState().testFlag(Qt::WindowMinimized)) {
         Editor->setFocus();
-        Guarded([&] { FormActivate(); });
+        ActivateFirstTime();
     }
     QMainWindow::setVisible(visible);
+    if (visible)
+        RunWhenOnScreen(); // the native window exists now
 }
 
 void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // A window that started minimised has its first activation when the user restores it.
-    if (event->type() == QEvent::WindowStateChange && FirstActivation && isVisible() && !isMinimized())
-        Guarded([&] { FormActivate(); });
+    if (event->type() == QEvent::WindowStateChange && isVisible()) {
+        ActivateFirstTime();
+        if (!isMinimized() && IsPlacementPending())
+            WatchForFrame();
+    }
+}
+
+void TMainForm::ActivateFirstTime() {
+    if (!FirstActivation || isMinimized())
+        return;
+    if (!isMaximized())
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(CentredIn(screen->geometry(), frameGeometry().size()));
+    // A failure is reported once the window is on screen, over it, as a failed load is.
+    GuardedReporting([&] { FormActivate(); },
+                     [this](const QString &message) { pendingReport_ = message; });
+    RunWhenOnScreen();
 }
 
 void TMainForm::FormActivate()
@@ -466,7 +533,30 @@ void TMainForm::FormActivate()
         return;
     FirstActivation = false;
     LoadPlacement();
-    ReloadData();
+    firstLoadPending_ = true;
+    RunWhenOnScreen();
+}
+
+void TMainForm::RunWhenOnScreen() {
+    if (!firstLoadPending_ && !pendingReport_)
+        return;
+    QWindow *window = windowHandle();
+    if (!window)
+        return; // setVisible comes back here once the native window exists
+    if (window != exposeWatched_) {
+        window->installEventFilter(this);
+        exposeWatched_ = window;
+    }
+    // Queued, so that the window is painted first.
+    if (window->isExposed())
+        QTimer::singleShot(0, this, [this] { RunOnScreenSteps(); });
+}
+
+void TMainForm::RunOnScreenSteps() {
+    if (pendingReport_)
+        ShowErrorReport(*std::exchange(pendingReport_, std::nullopt));
+    if (std::exchange(firstLoadPending_, false))
+        Guarded([&] { ReloadData(); });
 }
 
 void TMainForm::resizeEvent(QResizeEvent *event)
@@ -729,6 +819,10 @@ void TMainForm::ApplyPendingOuterSize()
     if (!FrameKnown())
         return;
     frameWatch_.stop();
+    // Resizing a window that the window manager iconified maps it again (Qt's xcb): the size
+    // waits until the window is restored.
+    if (isMinimized())
+        return;
     const QMargins margins = windowHandle()->frameMargins();
     const int w = pendingOuterWidth_ >= 0 ? pendingOuterWidth_ - margins.left() - margins.right() : width();
     const int h = pendingOuterHeight_ >= 0 ? pendingOuterHeight_ - margins.top() - margins.bottom() : height();

@@ -7,10 +7,12 @@
 
 #include <QMainWindow>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeView>
 
 #include <array>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -18,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QWindow;
 
 namespace dravel {
 
@@ -36,11 +39,12 @@ private:
 };
 
 // The tree control: a right press does not move the selection (the popup copies the verb on
-// display), and an item shows its text as a tooltip only when the text does not fit.
+// display), an item shows its text as a tooltip only when the text does not fit, and the
+// selection is drawn highlighted only while the tree has the focus.
 class TTreeView : public QTreeView {
     Q_OBJECT
 public:
-    using QTreeView::QTreeView;
+    explicit TTreeView(QWidget *parent = nullptr);
     void SetPopup(QMenu *popup) { popup_ = popup; }
 
 protected:
@@ -48,6 +52,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                 const QModelIndex &index) const override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QMenu *popup_ = nullptr;
@@ -93,7 +101,11 @@ public:
     const std::string &DataFileName() const { return FDataFileName; }
     const DisplayCodec &Codec() const { return codec_; }
     ReferenceTreeModel *Model() const { return model_; }
-    bool IsFirstActivationPending() const { return FirstActivation; }
+    // Whether the first activation, or the load or report that then waits for the window to be
+    // on screen, is still to come.
+    bool IsFirstActivationPending() const {
+        return FirstActivation || firstLoadPending_ || pendingReport_.has_value();
+    }
     // Whether a stored size still waits for the window manager to report the window's frame.
     bool IsPlacementPending() const { return pendingOuterWidth_ >= 0 || pendingOuterHeight_ >= 0; }
     const QString &LastSearch() const { return LastSearchText; }
@@ -137,6 +149,13 @@ private:
     class Placement; // the window as the placement store sees it
 
     void BuildControls();
+    // The first activation of a window that is not minimised: centred as at its first show, then
+    // FormActivate. Later calls do nothing.
+    void ActivateFirstTime();
+    // Once the window is exposed on screen, RunOnScreenSteps runs, queued: the report of a failed
+    // first activation, then the first load.
+    void RunWhenOnScreen();
+    void RunOnScreenSteps();
     void BuildMenus();
     void ApplyExpansion();
     void SelectNode(int node);
@@ -151,6 +170,9 @@ private:
     std::string FDataFileName;
     RawLines FLines;
     bool FirstActivation = true;
+    bool firstLoadPending_ = false;
+    std::optional<QString> pendingReport_;
+    QPointer<QWindow> exposeWatched_;
     int NextSearchIndex = 0;
     QString LastSearchText;
 

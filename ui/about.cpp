@@ -139,12 +139,17 @@ TAboutForm::TAboutForm(const ProgramIdentity &identity, QWidget *parent)
     const QFontMetrics metrics(font());
     scale_ = static_cast<qreal>(metrics.height()) / LayoutLineHeight;
     const std::pair<const char16_t *, int> captions[] = {
-        {u"Home Page:", 59},           {u"Total Physical Memory:", 109},
-        {u"Free Physical Memory:", 106}, {u"Total Memory in Use:", 100},
-        {u"Written by the Dravel developers", 157}, {u"Copyright \u00a9 2026 Pennick", 178},
+        {u"Home Page:", 59},
+        {u"Total Physical Memory:", 109},
+        {u"Free Physical Memory:", 106},
+        {u"Total Memory in Use:", 100},
+        {u"Written by the Dravel developers", 157},
+        {u"Copyright \u00a9 2026 Pennick", 178},
     };
     for (const auto &[text, width] : captions)
-        scale_ = std::max(scale_, static_cast<qreal>(metrics.horizontalAdvance(QString::fromUtf16(text))) / width);
+        scale_ = std::max(scale_,
+                          static_cast<qreal>(metrics.horizontalAdvance(QString::fromUtf16(text))) /
+                              width);
     setFixedSize(Scaled(QRect(0, 0, ClientWidth, ClientHeight)).size());
     setSizeGripEnabled(false);
 
@@ -238,11 +243,15 @@ QFrame *TAboutForm::AddBevel(const char *name, const QRect &place) {
 void TAboutForm::showEvent(QShowEvent *event) {
     Guarded([&] {
         if (!event->spontaneous()) {
-            // First showing: centred on the screen (not over the main window, as a dialog would
-            // be by default). Later showings: where the box was last hidden.
+            // First showing: centred on the whole primary screen (not over the main window, as a
+            // dialog would be by default), then on the monitor of the main window where that is
+            // another one. Later showings: where the box was last hidden.
             if (!shownBefore_) {
-                const QScreen *screen = QGuiApplication::primaryScreen();
-                move(screen ? CentredIn(screen->availableGeometry(), frameGeometry().size()) : QPoint(0, 0));
+                const QScreen *primary = QGuiApplication::primaryScreen();
+                const QSize outer = frameGeometry().size();
+                move(primary ? CentredIn(primary->geometry(), outer) : QPoint(0, 0));
+                if (const QScreen *monitor = MainWindowScreen(); monitor && monitor != primary)
+                    move(CentredIn(monitor->geometry(), outer));
             } else {
                 move(lastPosition_);
             }
@@ -250,6 +259,16 @@ void TAboutForm::showEvent(QShowEvent *event) {
         }
         QDialog::showEvent(event);
     });
+}
+
+const QScreen *TAboutForm::MainWindowScreen() const {
+    const QWidget *main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (!main)
+        return nullptr;
+    // The monitor that shows the window's middle; the window's own screen when no monitor does.
+    if (const QScreen *screen = QGuiApplication::screenAt(main->frameGeometry().center()))
+        return screen;
+    return main->screen();
 }
 
 void TAboutForm::hideEvent(QHideEvent *event) {

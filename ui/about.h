@@ -15,6 +15,7 @@ class QLabel;
 class QObject;
 class QPushButton;
 class QRect;
+class QScreen;
 class QShowEvent;
 
 namespace dravel {
@@ -54,8 +55,8 @@ QString MemoryLoadText();
 
 // The About box: program name and version, credits, home page link and the memory status.
 // Created once at start-up and shown with exec() each time; it refreshes its contents whenever
-// it is shown, opens centred on the screen the first time and where it was left afterwards.
-// Enter closes it, Escape does not; the close box does.
+// it is shown, opens centred on the screen of the main window the first time and where it was
+// left afterwards. Enter closes it, Escape does not; the close box does.
 class TAboutForm : public QDialog {
     Q_OBJECT
 
@@ -76,6 +77,8 @@ private:
                      Qt::Alignment alignment = Qt::AlignLeft);
     QFrame *AddBevel(const char *name, const QRect &place);
     QRect Scaled(const QRect &place) const;
+    // The screen that shows the main window (the box's parent), or the active window.
+    const QScreen *MainWindowScreen() const;
 
     void FormActivate();
     void urlClick();

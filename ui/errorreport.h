@@ -19,12 +19,13 @@ QString ErrorReportText(const QString &message);
 void ShowErrorReport(const QString &message);
 
 // Runs an event handler. A Failure (or any other exception) that leaves it ends the handler
-// there and is shown by the default error report, so no exception reaches Qt's event loop.
-// A failed allocation is reported as "Out of memory"; by the time the report shows, the
-// handler's own frames have given back what they held. Should even the report fail, it is left
-// out and the event loop still goes on. This is the one place in Dravel that catches. Returns
-// whether the handler ran to its end.
-template <typename Handler> bool Guarded(Handler &&handler) noexcept
+// there and its message goes to report, so no exception reaches Qt's event loop. A failed
+// allocation is reported as "Out of memory"; by the time the report runs, the handler's own
+// frames have given back what they held. Should even the report fail, it is left out and the
+// event loop still goes on. This is the one place in Dravel that catches. Returns whether the
+// handler ran to its end.
+template <typename Handler, typename Report>
+bool GuardedReporting(Handler &&handler, Report &&report) noexcept
 {
     const char *what = nullptr;
     std::string other;
@@ -44,10 +45,16 @@ template <typename Handler> bool Guarded(Handler &&handler) noexcept
         what = "Unexpected error";
     }
     try {
-        ShowErrorReport(QString::fromLocal8Bit(what));
+        std::forward<Report>(report)(QString::fromLocal8Bit(what));
     } catch (...) {
     }
     return false;
+}
+
+// Runs an event handler; a failure that leaves it is shown by the default error report at once.
+template <typename Handler> bool Guarded(Handler &&handler) noexcept
+{
+    return GuardedReporting(std::forward<Handler>(handler), ShowErrorReport);
 }
 
 } // namespace dravel

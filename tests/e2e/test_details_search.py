@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Start-up, the search with its prompt and boxes, the details and the copy."""
 
+import os
+import subprocess
 import sys
 
-from harness import (ABOVE, BASIC_TOP, DESC, TREE, DravelTestCase, expect_not_found, fixture,
-                     has_state, main, search, wait_equal, wait_for)
+from harness import (ABOVE, BASIC_TOP, DESC, TREE, DravelTestCase, expect_not_found, extents,
+                     find_one, fixture, has_state, main, search, wait_equal, wait_for)
 
 
 class DetailsSearchTest(DravelTestCase):
@@ -75,6 +77,54 @@ class DetailsSearchTest(DravelTestCase):
         dravel.wait_focus(DESC, "the focus in Desc after the search")
         session.key("ctrl+c")
         wait_equal(session.clipboard, "fputs(const char *s, FILE *f)", "the clipboard")
+        dravel.close()
+
+    def test_selection_highlighted_only_with_the_focus_in_the_tree(self):
+        """The selected row is drawn highlighted while the tree has the focus, and like any
+        other row while Desc has it; the selection stays."""
+        dravel = self.dravel(data=fixture("basic.dat")).start()
+        session = dravel.session
+        wait_equal(dravel.tree_items, BASIC_TOP, "the root and its categories")
+        dravel.focus_main()
+        dravel.wait_focus(TREE, "the focus in the tree")
+        row = extents(find_one(dravel.tree(), role="table cell", name="Strings"))
+        shots = iter(range(1000))
+
+        def grab():
+            """The row as it is on the screen, once two shots in a row agree."""
+            def shot():
+                path = os.path.join(self.work, f"row-{next(shots)}.png")
+                session.run("import", "-window", "root", "-crop", "{2}x{3}+{0}+{1}".format(*row),
+                            "+repage", path)
+                return path
+            last = [shot()]
+
+            def settled():
+                current = shot()
+                same = differing(last[0], current) == 0
+                last[0] = current
+                return same
+            wait_for(settled, 10, "the row to settle")
+            return last[0]
+
+        def differing(a, b):
+            result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"],
+                                    capture_output=True, text=True, env=session.env)
+            return int(float(result.stderr.split()[0]))
+
+        pixels = row[2] * row[3]
+        plain = grab()
+        search(dravel, "Strings")
+        wait_equal(dravel.selected_items, ["Strings"], "the selected category")
+        dravel.wait_focus(TREE, "the focus in the tree after the search")
+        self.assertGreater(differing(grab(), plain), pixels // 2, "the row highlighted")
+        session.key("Tab")
+        dravel.wait_focus(DESC, "the focus in Desc")
+        self.assertEqual(differing(grab(), plain), 0, "the row with the focus in Desc")
+        self.assertEqual(dravel.selected_items(), ["Strings"], "the selection kept")
+        session.key("shift+Tab")
+        dravel.wait_focus(TREE, "the focus back in the tree")
+        self.assertGreater(differing(grab(), plain), pixels // 2, "the row highlighted again")
         dravel.close()
 
 
