@@ -2,6 +2,7 @@
 
 #include "about.h"
 #include "appresources.h"
+#include "base/programfacts.h"
 #include "errorreport.h"
 #include "modal.h"
 #include "refdata/datafile.h"
@@ -10,7 +11,6 @@
 #include "refdata/textparts.h"
 #include "settings/placement.h"
 #include "treemodel.h"
-#include "version.h"
 
 #include <QAction>
 #include <QApplication>

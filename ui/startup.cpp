@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "appresources.h"
+#include "base/programfacts.h"
 
 #include <QApplication>
 
@@ -8,8 +9,8 @@ namespace dravel {
 
 void SetUpApplication()
 {
-    QApplication::setApplicationName(QStringLiteral("Dravel"));
-    QApplication::setOrganizationName(QStringLiteral("Pennick"));
+    QApplication::setApplicationName(QLatin1String(ApplicationName));
+    QApplication::setOrganizationName(QLatin1String(OrganizationName));
     QApplication::setWindowIcon(ProgramIcon());
 }
 
