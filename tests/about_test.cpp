@@ -1,5 +1,6 @@
 // Tests of the About box, run on the real widgets (offscreen).
 
+#include "base/memorystatus.h"
 #include "ui/about.h"
 #include "ui/identity.h"
 
@@ -112,16 +113,6 @@ class AboutTest : public QObject {
 private slots:
     void initTestCase() { QApplication::setWindowIcon(SolidIcon(Qt::red)); }
 
-    // Memory figures.
-    void megabytesText_data();
-    void megabytesText();
-    void loadText_data();
-    void loadText();
-    void parseMemoryStatus_data();
-    void parseMemoryStatus();
-    void readsThisMachinesMemory();
-
-    // The box.
     void textsAfterShowing_data();
     void textsAfterShowing();
     void showsTheApplicationIcon();
@@ -138,91 +129,6 @@ private slots:
     void showingAgainRefreshes();
     void centredFirstThenKeepsItsPosition();
 };
-
-void AboutTest::megabytesText_data() {
-    QTest::addColumn<quint64>("bytes");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << quint64(0) << QStringLiteral("0 MB");
-    QTest::newRow("just under a megabyte") << quint64(999'999) << QStringLiteral("0 MB");
-    QTest::newRow("one megabyte") << quint64(1'000'000) << QStringLiteral("1 MB");
-    QTest::newRow("512 MiB") << quint64(536'870'912) << QStringLiteral("536 MB");
-    QTest::newRow("largest 32-bit count") << quint64(4'294'967'295) << QStringLiteral("4294 MB");
-    QTest::newRow("24 GiB") << quint64(25'769'803'776) << QStringLiteral("25769 MB");
-    QTest::newRow("1 TiB") << quint64(1'099'511'627'776) << QStringLiteral("1099511 MB");
-}
-
-void AboutTest::megabytesText() {
-    QFETCH(quint64, bytes);
-    QFETCH(QString, text);
-    QCOMPARE(dravel::MegabytesText(bytes), text);
-}
-
-void AboutTest::loadText_data() {
-    QTest::addColumn<unsigned>("percent");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("idle") << 0u << QStringLiteral("0 %");
-    QTest::newRow("some") << 37u << QStringLiteral("37 %");
-    QTest::newRow("full") << 100u << QStringLiteral("100 %");
-}
-
-void AboutTest::loadText() {
-    QFETCH(unsigned, percent);
-    QFETCH(QString, text);
-    QCOMPARE(dravel::LoadText(percent), text);
-}
-
-void AboutTest::parseMemoryStatus_data() {
-    QTest::addColumn<QByteArray>("meminfo");
-    QTest::addColumn<quint64>("total");
-    QTest::addColumn<quint64>("available");
-    QTest::addColumn<unsigned>("load");
-
-    QTest::newRow("typical") << QByteArray("MemTotal:       16000000 kB\n"
-                                           "MemFree:          900000 kB\n"
-                                           "MemAvailable:    4000001 kB\n"
-                                           "Buffers:          120000 kB\n"
-                                           "SwapTotal:       2097148 kB\n"
-                                           "SwapFree:        2097148 kB\n")
-                             << quint64(16'000'000) * 1024 << quint64(4'000'001) * 1024
-                             << 74u; // 74.99999 %, truncated
-    QTest::newRow("more than 4 GB, all in use")
-        << QByteArray("MemAvailable:          0 kB\n"
-                      "MemTotal:     1073741824 kB\n")
-        << quint64(1'073'741'824) * 1024 << quint64(0) << 100u;
-    QTest::newRow("old kernel without MemAvailable")
-        << QByteArray("MemTotal:        1000000 kB\n"
-                      "MemFree:          250000 kB\n"
-                      "Buffers:           10000 kB\n")
-        << quint64(1'000'000) * 1024 << quint64(250'000) * 1024 << 75u;
-    QTest::newRow("available above total")
-        << QByteArray("MemTotal: 1000 kB\nMemAvailable: 5000 kB\n") << quint64(1000) * 1024
-        << quint64(1000) * 1024 << 0u;
-    QTest::newRow("empty") << QByteArray() << quint64(0) << quint64(0) << 0u;
-    QTest::newRow("garbage") << QByteArray("MemTotal: lots\nnonsense\n") << quint64(0) << quint64(0)
-                             << 0u;
-}
-
-void AboutTest::parseMemoryStatus() {
-    QFETCH(QByteArray, meminfo);
-    QFETCH(quint64, total);
-    QFETCH(quint64, available);
-    QFETCH(unsigned, load);
-
-    const dravel::MemoryStatus status = dravel::ParseMemoryStatus(meminfo);
-    QCOMPARE(status.total, total);
-    QCOMPARE(status.available, available);
-    QCOMPARE(status.load, load);
-}
-
-void AboutTest::readsThisMachinesMemory() {
-    const dravel::MemoryStatus status = dravel::ReadMemoryStatus();
-    QVERIFY(status.total > 0);
-    QVERIFY(status.available <= status.total);
-    QVERIFY(status.load <= 100);
-    QCOMPARE(dravel::TotalPhysicalMemoryText(), dravel::MegabytesText(status.total));
-    QVERIFY(dravel::FreePhysicalMemoryText().endsWith(QLatin1String(" MB")));
-    QVERIFY(dravel::MemoryLoadText().endsWith(QLatin1String(" %")));
-}
 
 void AboutTest::textsAfterShowing_data() {
     QTest::addColumn<QString>("name");
@@ -514,7 +420,7 @@ void AboutTest::showingAgainRefreshes() {
     QCOMPARE(title, QStringLiteral("About Dravel Nightly"));
     QCOMPARE(name, QStringLiteral("Dravel Nightly"));
     QCOMPARE(version->text(), QStringLiteral("Version 2.1"));
-    QCOMPARE(memory, dravel::TotalPhysicalMemoryText());
+    QCOMPARE(memory, QString::fromStdString(dravel::TotalPhysicalMemoryText()));
     QCOMPARE(iconColour, QColor(Qt::green));
     // The longer name still fits.
     QVERIFY(Child(form, "PN")->width() >= Child(form, "PN")->sizeHint().width());

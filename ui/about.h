@@ -4,9 +4,6 @@
 #include <QPoint>
 #include <QString>
 
-#include <cstdint>
-
-class QByteArray;
 class QEvent;
 class QFrame;
 class QHideEvent;
@@ -24,33 +21,6 @@ class ProgramIdentity;
 // Dravel's home page, shown as the About box's link.
 inline constexpr char HomePageAddress[] = "https://pennick.example/dravel/";
 static_assert(sizeof(HomePageAddress) - 1 <= 79, "the home page address must fit in 79 characters");
-
-// The machine's memory, in bytes, and the share of it in use, in percent (0..100).
-struct MemoryStatus {
-    std::uint64_t total = 0;
-    std::uint64_t available = 0;
-    unsigned load = 0;
-
-    friend bool operator==(const MemoryStatus &, const MemoryStatus &) = default;
-};
-
-// Reads the memory status from the text of /proc/meminfo: MemTotal and MemAvailable (MemFree when
-// an old kernel has no MemAvailable), in kB. Missing or unreadable figures count as zero.
-MemoryStatus ParseMemoryStatus(const QByteArray &meminfo);
-
-// The memory status right now; all zeros when /proc/meminfo cannot be read.
-MemoryStatus ReadMemoryStatus();
-
-// "<bytes / 1,000,000> MB", the remainder dropped.
-QString MegabytesText(std::uint64_t bytes);
-
-// "<percent> %".
-QString LoadText(unsigned percent);
-
-// The About box's memory figures, each from a fresh reading of the memory status.
-QString TotalPhysicalMemoryText();
-QString FreePhysicalMemoryText();
-QString MemoryLoadText();
 
 // The About box: program name and version, credits, home page link and the memory status.
 // Created once at start-up and shown with exec() each time; it refreshes its contents whenever
