@@ -3,7 +3,7 @@
 # of its own and writes the dravel.dat there; one process runs its cases one after another.
 function(dravel_add_window_test name)
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
-    add_executable(${name} ${ARGN} guitestutil.h testutil.h)
+    add_executable(${name} ${ARGN} guitestutil.h)
     set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${dir})
     target_link_libraries(${name} PRIVATE dravel_ui Qt6::Test dravel_qt_defaults)
     add_test(NAME ${name} COMMAND ${name})
