@@ -32,9 +32,6 @@ class TAboutForm : public QDialog {
 public:
     explicit TAboutForm(const ProgramIdentity &identity, QWidget *parent = nullptr);
 
-    // How much the layout (in pixels at 96 dots per inch) is scaled to fit the dialog's font.
-    qreal LayoutScale() const { return scale_; }
-
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
