@@ -236,15 +236,18 @@ void AboutTest::layoutScalesWithTheFont() {
     // The whole box grows with the font, keeping its proportions and staying of fixed size.
     const double ratio = double(large.form.width()) / normal.form.width();
     QVERIFY2(ratio > 1.5, qPrintable(QString::number(ratio)));
-    QVERIFY(std::abs(large.form.height() - normal.form.height() * ratio) <= 2);
+    // Both sizes are rounded to whole pixels, and so is every edge: a pixel off in the small box
+    // can be ratio pixels off in the large one.
+    const auto near = [ratio](int big, int small) {
+        return std::abs(big - small * ratio) <= 1 + ratio;
+    };
+    QVERIFY(near(large.form.height(), normal.form.height()));
     QCOMPARE(large.form.minimumSize(), large.form.size());
     QCOMPARE(large.form.maximumSize(), large.form.size());
 
     // Every control keeps its place in the layout: the edge it is anchored at (the right one for
     // right-aligned texts), its top and its bottom move by the same ratio, and what has no text
-    // to fit keeps its width's share too. An etched line stays two pixels high at the bottom of
-    // its place.
-    const auto near = [ratio](int big, int small) { return std::abs(big - small * ratio) <= 2; };
+    // to fit keeps its width's share too. An etched line is drawn at the bottom of its place.
     for (const QWidget *control : Controls(normal.form)) {
         const QString name = control->objectName();
         const QWidget *big = Child<QWidget>(large.form, qPrintable(name));
