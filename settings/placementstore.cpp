@@ -1,6 +1,7 @@
 #include "settings/placementstore.h"
 
 #include "base/failure.h"
+#include "base/programfacts.h"
 #include "base/storedvalue.h"
 
 #include <QFile>
@@ -47,7 +48,8 @@ void PlaceSettingsWhenHomeIsUnknown()
 
 PlacementStore::PlacementStore()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                            QStringLiteral("Pennick"), QStringLiteral("Dravel")))
+                                            QLatin1String(OrganizationName),
+                                            QLatin1String(ApplicationName)))
 {
 }
 
