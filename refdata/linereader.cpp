@@ -91,39 +91,76 @@ bool SequentialReader::Fill()
     return end_ > 0;
 }
 
-bool SequentialReader::ReadLine(std::string &line)
+bool SequentialReader::ReadLine(std::string_view &line)
 {
-    line.clear();
+    line = {};
     if (ended_)
         return false;
-    bool delivered = false;
-    for (;;) {
+    if (afterCr_) {
+        // The LF of a CR LF pair may only arrive with the next read, which the line before could
+        // not wait for: its bytes were still in the buffer.
+        afterCr_ = false;
         if (pos_ == end_ && !Fill()) {
             ended_ = true;
-            return delivered;
+            return false;
+        }
+        if (pos_ < stop_ && buffer_[pos_] == LF)
+            ++pos_;
+    }
+    bool delivered = false;
+    bool spilled = false;
+    for (;;) {
+        if (pos_ == end_) {
+            if (!delivered) {
+                if (!Fill()) {
+                    ended_ = true;
+                    return false;
+                }
+            } else {
+                // The line runs on past the buffer: keep its bytes so far before reading on.
+                if (!spilled) {
+                    spill_.assign(line.data(), line.size());
+                    spilled = true;
+                }
+                if (!Fill()) {
+                    ended_ = true;
+                    line = spill_;
+                    return true;
+                }
+            }
         }
         if (pos_ == stop_) {
             ended_ = true; // Ctrl+Z: nothing from here on is ever delivered
+            if (spilled)
+                line = spill_;
             return delivered;
         }
         const char *start = buffer_.get() + pos_;
         const auto *cr = static_cast<const char *>(std::memchr(start, CR, stop_ - pos_));
-        if (!cr) {
-            line.append(start, stop_ - pos_);
-            pos_ = stop_;
-            delivered = true;
-            continue;
-        }
-        line.append(start, static_cast<std::size_t>(cr - start));
-        pos_ += static_cast<std::size_t>(cr - start) + 1;
-        if (pos_ == end_ && !Fill()) {
-            ended_ = true;
+        const char *const lineEnd = cr ? cr : buffer_.get() + stop_;
+        const std::string_view piece(start, static_cast<std::size_t>(lineEnd - start));
+        pos_ += piece.size();
+        delivered = true;
+        if (spilled)
+            spill_.append(piece);
+        else
+            line = piece;
+        if (cr) {
+            ++pos_;
+            afterCr_ = true;
+            if (spilled)
+                line = spill_;
             return true;
         }
-        if (pos_ < stop_ && buffer_[pos_] == LF)
-            ++pos_;
-        return true;
     }
+}
+
+bool SequentialReader::ReadLine(std::string &line)
+{
+    std::string_view view;
+    const bool read = ReadLine(view);
+    line.assign(view.data(), view.size());
+    return read;
 }
 
 } // namespace dravel

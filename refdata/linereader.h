@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace dravel {
 
@@ -40,13 +41,18 @@ private:
 
 // Cuts bytes into lines the way the tree is built from them: CR or CR LF ends a line (a LF on
 // its own is an ordinary byte), a Ctrl+Z byte ends the file, every other byte (NUL included)
-// belongs to the line, and a last line without a line end is delivered as it is.
+// belongs to the line, and a last line without a line end is delivered as it is. The file is
+// streamed through one buffer; a line that lies whole in it is handed out in place, and only a
+// line that spans two reads is put together in a second buffer, kept from line to line.
 class SequentialReader {
 public:
     explicit SequentialReader(ByteSource &source);
 
-    // Puts the next line into line and returns true. Once the end of the file (or a Ctrl+Z)
-    // has been reached, every further call gives an empty line and returns false.
+    // Points line at the next line and returns true; the bytes stay valid until the next call.
+    // Once the end of the file (or a Ctrl+Z) has been reached, every further call gives an
+    // empty line and returns false.
+    bool ReadLine(std::string_view &line);
+    // The same, with the line copied into line.
     bool ReadLine(std::string &line);
 
 private:
@@ -54,10 +60,12 @@ private:
 
     ByteSource &source_;
     std::unique_ptr<char[]> buffer_;
+    std::string spill_; // a line that spans reads
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t stop_ = 0; // position of the first Ctrl+Z in the buffer, or end_
     bool ended_ = false;
+    bool afterCr_ = false; // the last line ended in a CR: a LF right after it belongs to it
 };
 
 } // namespace dravel

@@ -175,7 +175,7 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     RawLines lines;
     const int descriptors = OpenDescriptors();
 
-    ReloadData(tree, lines, path);
+    ReloadData(tree, lines, path).ThrowIfFailed();
     EXPECT_EQ(tree.Count(), 5);
     EXPECT_TRUE(tree.Expanded(0));
     EXPECT_FALSE(tree.Expanded(1));
@@ -185,7 +185,7 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     // The file is deleted: the tree empties, the raw lines stay from the last load.
     std::filesystem::remove(path);
     try {
-        ReloadData(tree, lines, path);
+        ReloadData(tree, lines, path).ThrowIfFailed();
         ADD_FAILURE() << "no failure";
     } catch (const Failure &f) {
         EXPECT_EQ(std::string(f.what()), "File not found");
@@ -195,7 +195,7 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
 
     // A directory in its place fails at the header: the file is still released.
     std::filesystem::create_directory(path);
-    EXPECT_THROW(ReloadData(tree, lines, path), Failure);
+    EXPECT_THROW(ReloadData(tree, lines, path).ThrowIfFailed(), Failure);
     EXPECT_TRUE(tree.Empty());
     EXPECT_EQ(lines.Count(), 7u);
     EXPECT_EQ(OpenDescriptors(), descriptors);
@@ -203,7 +203,7 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     // The file comes back with other content.
     std::filesystem::remove(path);
     dir.write("dravel.dat", "new\r\n.C\r\nEOF\r\n");
-    ReloadData(tree, lines, path);
+    ReloadData(tree, lines, path).ThrowIfFailed();
     EXPECT_EQ(tree.Text(0), "Dravel File vnew");
     EXPECT_EQ(lines.Count(), 3u);
     EXPECT_EQ(OpenDescriptors(), descriptors);
