@@ -4,11 +4,16 @@
 #include "failure.h"
 
 #include <cerrno>
+#include <bit>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dravel {
 
@@ -77,21 +82,69 @@ std::size_t DataFile::Size() const
     return st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
 }
 
+namespace {
+
+constexpr std::size_t Block = 64;
+
+// The CR bytes of the 64 bytes at p, one bit each, and their Ctrl+Z bytes.
+void MarkBlock(const char *p, std::uint64_t &crs, std::uint64_t &ctrlZs)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(CR);
+    const __m128i z = _mm_set1_epi8(CtrlZ);
+    __m128i v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+    crs = 0;
+    for (int i = 0; i < 4; ++i)
+        crs |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], cr))))
+               << (16 * i);
+    ctrlZs = 0;
+    const __m128i anyZ = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v[0], z), _mm_cmpeq_epi8(v[1], z)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v[2], z), _mm_cmpeq_epi8(v[3], z)));
+    if (_mm_movemask_epi8(anyZ))
+        for (int i = 0; i < 4; ++i)
+            ctrlZs |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], z))))
+                      << (16 * i);
+#else
+    crs = 0;
+    ctrlZs = 0;
+    for (std::size_t i = 0; i < Block; ++i) {
+        crs |= std::uint64_t(p[i] == CR) << i;
+        ctrlZs |= std::uint64_t(p[i] == CtrlZ) << i;
+    }
+#endif
+}
+
+} // namespace
+
 SequentialReader::SequentialReader(ByteSource &source)
-    : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(ChunkSize))
+    : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(ChunkSize + Block)),
+      crs_(std::make_unique_for_overwrite<std::uint64_t[]>(ChunkSize / Block + 1))
 {
 }
 
+// Reads the next piece of the file and marks its CR bytes and its first Ctrl+Z in one pass,
+// so that finding each line's end takes a look at a word or two.
 bool SequentialReader::Fill()
 {
     pos_ = 0;
     end_ = source_.Read(buffer_.get(), ChunkSize);
-    const void *z = std::memchr(buffer_.get(), CtrlZ, end_);
-    stop_ = z ? static_cast<std::size_t>(static_cast<const char *>(z) - buffer_.get()) : end_;
+    // The bytes past the end are no CR and no Ctrl+Z.
+    std::memset(buffer_.get() + end_, 0, Block);
+    stop_ = end_;
+    for (std::size_t i = 0; i * Block < end_; ++i) {
+        std::uint64_t ctrlZs = 0;
+        MarkBlock(buffer_.get() + i * Block, crs_[i], ctrlZs);
+        if (ctrlZs) {
+            stop_ = i * Block + static_cast<std::size_t>(std::countr_zero(ctrlZs));
+            break;
+        }
+    }
     return end_ > 0;
 }
 
-bool SequentialReader::ReadLine(std::string_view &line)
+bool SequentialReader::ReadLineSlow(std::string_view &line)
 {
     line = {};
     if (ended_)
@@ -136,7 +189,8 @@ bool SequentialReader::ReadLine(std::string_view &line)
             return delivered;
         }
         const char *start = buffer_.get() + pos_;
-        const auto *cr = static_cast<const char *>(std::memchr(start, CR, stop_ - pos_));
+        const std::size_t crAt = NextCr(pos_);
+        const char *cr = crAt < stop_ ? buffer_.get() + crAt : nullptr;
         const char *const lineEnd = cr ? cr : buffer_.get() + stop_;
         const std::string_view piece(start, static_cast<std::size_t>(lineEnd - start));
         pos_ += piece.size();

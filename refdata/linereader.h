@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,15 +53,46 @@ public:
     // Points line at the next line and returns true; the bytes stay valid until the next call.
     // Once the end of the file (or a Ctrl+Z) has been reached, every further call gives an
     // empty line and returns false.
-    bool ReadLine(std::string_view &line);
+    bool ReadLine(std::string_view &line)
+    {
+        // Most lines lie whole in the buffer, and so does the byte after their CR.
+        if (!ended_ && !afterCr_ && pos_ < stop_) {
+            const std::size_t cr = NextCr(pos_);
+            if (cr < stop_ && cr + 1 < end_) {
+                line = {buffer_.get() + pos_, cr - pos_};
+                pos_ = cr + 1;
+                if (pos_ < stop_ && buffer_[pos_] == '\n')
+                    ++pos_;
+                return true;
+            }
+        }
+        return ReadLineSlow(line);
+    }
     // The same, with the line copied into line.
     bool ReadLine(std::string &line);
 
 private:
+    bool ReadLineSlow(std::string_view &line);
     bool Fill();
+    // The position of the first CR at from or later and before stop_, or stop_ when there is
+    // none.
+    std::size_t NextCr(std::size_t from) const
+    {
+        std::size_t word = from / 64;
+        std::uint64_t bits = crs_[word] & (~std::uint64_t(0) << (from % 64));
+        while (!bits) {
+            // The words from the first Ctrl+Z on are not marked.
+            if (++word * 64 >= stop_)
+                return stop_;
+            bits = crs_[word];
+        }
+        const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        return at < stop_ ? at : stop_;
+    }
 
     ByteSource &source_;
     std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<std::uint64_t[]> crs_; // one bit for each CR in the buffer
     std::string spill_; // a line that spans reads
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

@@ -4,6 +4,7 @@
 #include "failure.h"
 #include "linereader.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -14,40 +15,48 @@ namespace dravel {
 
 namespace {
 
-constexpr std::size_t ChunkSize = 16;
+constexpr std::size_t ChunkSize = 64;
 
-// For the 16 bytes at p, one bit per byte: which are CR or LF, which are NUL, and which have
-// their high bit set (the bytes that make a text more than ASCII).
+// For the 64 bytes at p, one bit per byte: which are control bytes up to CR (NUL, LF and CR
+// among them, the bytes that end lines and the text), and which have their high bit set (the
+// bytes that make a text more than ASCII). One comparison finds all the control bytes at once;
+// the few that are neither NUL, LF nor CR are sorted out by the caller.
 struct ChunkMasks {
-    unsigned lineEnds;
-    unsigned nuls;
-    unsigned high;
+    std::uint64_t controls;
+    std::uint64_t high;
 };
 
 ChunkMasks MasksOf(const char *p)
 {
 #if defined(__SSE2__)
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-    return {static_cast<unsigned>(_mm_movemask_epi8(ends)),
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))),
-            static_cast<unsigned>(_mm_movemask_epi8(v))};
+    const __m128i cr = _mm_set1_epi8('\r');
+    __m128i v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+    ChunkMasks masks{0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v[i], cr), v[i]);
+        masks.controls |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(control)))
+                          << (16 * i);
+    }
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]))))
+        for (int i = 0; i < 4; ++i)
+            masks.high |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(v[i]))) << (16 * i);
+    return masks;
 #else
-    ChunkMasks masks{0, 0, 0};
+    ChunkMasks masks{0, 0};
     for (std::size_t i = 0; i < ChunkSize; ++i) {
         const auto c = static_cast<unsigned char>(p[i]);
-        masks.lineEnds |= unsigned(c == '\r' || c == '\n') << i;
-        masks.nuls |= unsigned(c == 0) << i;
-        masks.high |= unsigned(c >= 0x80) << i;
+        masks.controls |= std::uint64_t(c <= '\r') << i;
+        masks.high |= std::uint64_t(c >= 0x80) << i;
     }
     return masks;
 #endif
 }
 
-int LowestBit(unsigned mask)
+int LowestBit(std::uint64_t mask)
 {
-    return __builtin_ctz(mask);
+    return std::countr_zero(mask);
 }
 
 } // namespace
@@ -90,7 +99,7 @@ void RawLines::Split(std::size_t size, LineEntryWidth width)
         SplitInto(wide_, size);
 }
 
-// One pass over the block, sixteen bytes at a time, finds every line end and the first NUL and
+// One pass over the block, 64 bytes at a time, finds every line end and the first NUL and
 // checks the bytes for UTF-8 as it goes: a chunk of ASCII costs a few vector instructions, and
 // only chunks with high bytes are looked at byte by byte.
 template <typename Entry> void RawLines::SplitInto(PodArray<Entry> &entries, std::size_t size)
@@ -122,27 +131,29 @@ template <typename Entry> void RawLines::SplitInto(PodArray<Entry> &entries, std
             masks = MasksOf(tail);
         }
         std::size_t limit = valid;
-        if (masks.nuls) {
-            limit = static_cast<std::size_t>(LowestBit(masks.nuls));
-            if (limit < valid)
-                textEnd = p + limit;
-            else
-                limit = valid;
-        }
-        const unsigned inText = limit == ChunkSize ? ~0u : (1u << limit) - 1;
-        if (utf8 && (masks.high & inText)) {
-            const char *from = checked > p ? checked : p;
-            utf8 = SkipUtf8(from, p + limit, textEnd);
-            checked = from;
-        }
-        for (unsigned ends = masks.lineEnds & inText; ends; ends &= ends - 1) {
-            const char *q = p + LowestBit(ends);
-            if (q < lineStart)
-                continue; // the LF of a CR LF pair, already stepped over
+        const std::uint64_t inChunk = valid == ChunkSize ? ~std::uint64_t(0) : (std::uint64_t(1) << valid) - 1;
+        for (std::uint64_t controls = masks.controls & inChunk; controls; controls &= controls - 1) {
+            const char *q = p + LowestBit(controls);
+            const char c = *q;
+            if (c == '\0') {
+                textEnd = q;
+                limit = static_cast<std::size_t>(q - p);
+                break;
+            }
+            if ((c != '\r' && c != '\n') || q < lineStart)
+                continue; // another control byte, or the LF of a CR LF pair already stepped over
             cut(q);
             lineStart = q + 1;
-            if (*q == '\r' && lineStart < textEnd && *lineStart == '\n')
+            if (c == '\r' && lineStart < end && *lineStart == '\n')
                 ++lineStart;
+        }
+        if (utf8 && masks.high) {
+            const std::uint64_t inText = limit == ChunkSize ? ~std::uint64_t(0) : (std::uint64_t(1) << limit) - 1;
+            if (masks.high & inText) {
+                const char *from = checked > p ? checked : p;
+                utf8 = SkipUtf8(from, p + limit, textEnd);
+                checked = from;
+            }
         }
         if (textEnd != end)
             break;

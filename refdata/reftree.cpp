@@ -103,7 +103,7 @@ int ReferenceTree::AddTopLevel(std::string_view text)
     return Append(NoNode, 0, text.size());
 }
 
-int ReferenceTree::AddChild(int parent, std::string_view text)
+int ReferenceTree::AddChildSlow(int parent, std::string_view text)
 {
     CheckParent(parent);
     CheckRoom(parent, text.size());

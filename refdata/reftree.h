@@ -38,7 +38,26 @@ public:
     int AddTopLevel(std::string_view text);
     // Adds a node as the last child of parent, which must be the last node or one of its
     // ancestors. Throws Failure "Unable to insert an item" when the tree is full.
-    int AddChild(int parent, std::string_view text);
+    int AddChild(int parent, std::string_view text)
+    {
+        // Most nodes are one more leaf in a run of leaves, the parent's last child so far: that
+        // takes no more than appending the text and the node.
+        if (!children_.empty() && parents_.back() == parent && children_.back().list < 0 &&
+            Count() == parent + 1 + children_.back().count && Count() < capacity_ &&
+            text.size() <= UINT32_MAX - pool_.Size()) {
+            textEnds_.MakeRoom(1);
+            meta_.MakeRoom(1);
+            pool_.Append(text.data(), text.size());
+            const int index = Count();
+            const int level = Level(parent) + 1;
+            textEnds_.PushBack(static_cast<std::uint32_t>(pool_.Size()));
+            meta_.PushBack(static_cast<std::uint8_t>(level));
+            lastPath_.back() = index;
+            ++children_.back().count;
+            return index;
+        }
+        return AddChildSlow(parent, text);
+    }
     // The same with the text without every byte pattern, as a category line names its category.
     int AddChildWithout(int parent, std::string_view text, char pattern);
     // Gives back the room kept for further nodes; the tree still takes more.
@@ -87,6 +106,7 @@ private:
     // The record of parent in children_, or -1 when it has no children.
     int RecordOf(int parent) const;
     int Append(int parent, int level, std::size_t textSize);
+    int AddChildSlow(int parent, std::string_view text);
     void CheckParent(int parent) const;
     void CheckRoom(int parent, std::size_t textSize) const;
 
