@@ -201,7 +201,12 @@ bool SequentialReader::ReadLineSlow(std::string_view &line)
             line = piece;
         if (cr) {
             ++pos_;
-            afterCr_ = true;
+            if (pos_ < end_) {
+                if (pos_ < stop_ && buffer_[pos_] == LF)
+                    ++pos_;
+            } else {
+                afterCr_ = true;
+            }
             if (spilled)
                 line = spill_;
             return true;

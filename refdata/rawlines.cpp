@@ -26,7 +26,7 @@ struct ChunkMasks {
     std::uint64_t high;
 };
 
-ChunkMasks MasksOf(const char *p)
+[[gnu::always_inline]] inline ChunkMasks MasksOf(const char *p)
 {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');

@@ -24,6 +24,13 @@ std::size_t RoundToPages(std::size_t bytes)
     return (bytes + PageSize - 1) & ~(PageSize - 1);
 }
 
+std::size_t RoundToHugePages(std::size_t bytes)
+{
+    if (bytes > static_cast<std::size_t>(-1) - (HugePageSize - 1))
+        throw std::bad_alloc();
+    return (bytes + HugePageSize - 1) & ~(HugePageSize - 1);
+}
+
 // Where the kernel does not offer transparent huge pages the advice fails, and ordinary
 // pages serve just as well.
 void AdviseHugePages(void *start, std::size_t bytes)
@@ -36,13 +43,30 @@ void AdviseHugePages(void *start, std::size_t bytes)
 #endif
 }
 
+// bytes (a whole number of pages) of fresh memory; a run of a huge page or more starts on a
+// huge-page boundary, so that the system can back all of it with huge pages.
 char *MapPages(std::size_t bytes)
 {
-    void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const std::size_t slack = bytes >= HugePageSize ? HugePageSize : 0;
+    if (bytes > static_cast<std::size_t>(-1) - slack)
+        throw std::bad_alloc();
+    void *p = ::mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                     -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
-    AdviseHugePages(p, bytes);
-    return static_cast<char *>(p);
+    auto start = reinterpret_cast<std::uintptr_t>(p);
+    if (slack) {
+        // Give back the ends around the aligned run.
+        const std::uintptr_t aligned = (start + HugePageSize - 1) & ~(HugePageSize - 1);
+        const std::size_t head = aligned - start;
+        if (head)
+            ::munmap(p, head);
+        if (slack - head)
+            ::munmap(reinterpret_cast<void *>(aligned + bytes), slack - head);
+        start = aligned;
+    }
+    AdviseHugePages(reinterpret_cast<void *>(start), bytes);
+    return reinterpret_cast<char *>(start);
 }
 #endif
 
@@ -69,12 +93,24 @@ void Storage::Resize(std::size_t capacity)
     }
 #if defined(__linux__)
     if (capacity >= MapThreshold) {
-        const std::size_t bytes = RoundToPages(capacity);
-        if (mapped_) {
-            void *p = ::mremap(data_, capacity_, bytes, MREMAP_MAYMOVE);
-            if (p == MAP_FAILED)
+        std::size_t bytes = RoundToPages(capacity);
+        // Whole huge pages, or the last would be faulted in small pages and stay small.
+        const bool shrinking = mapped_ && bytes <= capacity_;
+        if (!shrinking)
+            bytes = RoundToHugePages(bytes < 2 * HugePageSize ? 2 * HugePageSize : bytes);
+        if (shrinking) {
+            if (::mremap(data_, capacity_, bytes, 0) == MAP_FAILED)
                 throw std::bad_alloc();
-            data_ = static_cast<char *>(p);
+        } else if (mapped_) {
+            // Move the pages to an aligned run of their own: moved to wherever the system puts
+            // them, huge pages would be split up.
+            char *p = MapPages(bytes);
+            if (::mremap(data_, capacity_, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, p) == MAP_FAILED) {
+                ::munmap(p, bytes);
+                throw std::bad_alloc();
+            }
+            data_ = p;
+            AdviseHugePages(p, bytes);
         } else {
             char *p = MapPages(bytes);
             std::memcpy(p, data_, capacity_ < bytes ? capacity_ : bytes);
@@ -109,26 +145,10 @@ void Storage::AllocateAligned(std::size_t capacity)
     Release();
 #if defined(__linux__)
     if (capacity >= HugePageSize) {
-        // Map a huge page more than needed, then give back the ends around the aligned run.
         const std::size_t bytes = RoundToPages(capacity);
-        if (bytes > static_cast<std::size_t>(-1) - HugePageSize)
-            throw std::bad_alloc();
-        void *p = ::mmap(nullptr, bytes + HugePageSize, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        const auto start = reinterpret_cast<std::uintptr_t>(p);
-        const std::uintptr_t aligned = (start + HugePageSize - 1) & ~(HugePageSize - 1);
-        const std::size_t head = aligned - start;
-        const std::size_t tail = HugePageSize - head;
-        if (head)
-            ::munmap(p, head);
-        if (tail)
-            ::munmap(reinterpret_cast<void *>(aligned + bytes), tail);
-        data_ = reinterpret_cast<char *>(aligned);
+        data_ = MapPages(bytes);
         capacity_ = bytes;
         mapped_ = true;
-        AdviseHugePages(data_, bytes);
         return;
     }
 #endif
