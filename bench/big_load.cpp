@@ -63,8 +63,9 @@ int main()
         rawLines = lines.Count();
     }
     const double mb = 1024.0 * 1024.0;
-    std::printf("reload of %zu verbs (%ju bytes), fastest of %d: %.0f ms, %d nodes, %zu raw lines\n",
-                Verbs, size, Runs, fastest, nodes, rawLines);
+    std::printf(
+        "reload of %zu verbs (%ju bytes), fastest of %d: %.0f ms, %d nodes, %zu raw lines\n", Verbs,
+        size, Runs, fastest, nodes, rawLines);
     std::printf("peak resident memory: %.0f MB, %.0f MB above the %.0f MB before the reload "
                 "(%.2f x the file)\n",
                 static_cast<double>(peak) / mb, static_cast<double>(peak - before) / mb,

@@ -100,7 +100,8 @@ class HugeBlock {
 public:
     explicit HugeBlock(std::size_t bytes) : bytes_(bytes + HugePage)
     {
-        void *p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void *p =
+            ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
         map_ = static_cast<char *>(p);
@@ -259,8 +260,9 @@ int main(int argc, char **argv)
         Configure(benchmark::RegisterBenchmark(BenchName("load_baseline", verbs).c_str(),
                                                LoadBaseline, path),
                   benchmark::kMillisecond);
-        Configure(benchmark::RegisterBenchmark(BenchName("load_full", verbs).c_str(), LoadFull, path),
-                  benchmark::kMillisecond);
+        Configure(
+            benchmark::RegisterBenchmark(BenchName("load_full", verbs).c_str(), LoadFull, path),
+            benchmark::kMillisecond);
     }
     const Timings timings = RunBenchmarks();
 

@@ -109,9 +109,10 @@ int main(int argc, char **argv)
     const std::optional<double> text = Timing(timings, "startup_text");
     const std::optional<double> full = Timing(timings, "startup_full");
     if (bare && text && full) {
-        std::printf("start-up to the first paint: empty tree view %.1f ms, tree view with a row of text "
-                    "%.1f ms, Dravel with its data %.1f ms\n",
-                    *bare * 1e3, *text * 1e3, *full * 1e3);
+        std::printf(
+            "start-up to the first paint: empty tree view %.1f ms, tree view with a row of text "
+            "%.1f ms, Dravel with its data %.1f ms\n",
+            *bare * 1e3, *text * 1e3, *full * 1e3);
     }
     return ReportTargets({{"startup_ratio", Ratio(full, text), 1.1}});
 }

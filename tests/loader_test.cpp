@@ -175,7 +175,9 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     RawLines lines;
     const int descriptors = OpenDescriptors();
 
-    ReloadData(tree, lines, path).ThrowIfFailed();
+    const ReloadOutcome loaded = ReloadData(tree, lines, path);
+    loaded.ThrowIfFailed();
+    EXPECT_TRUE(loaded.utf8);
     EXPECT_EQ(tree.Count(), 5);
     EXPECT_TRUE(tree.Expanded(0));
     EXPECT_FALSE(tree.Expanded(1));
@@ -184,12 +186,14 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
 
     // The file is deleted: the tree empties, the raw lines stay from the last load.
     std::filesystem::remove(path);
+    const ReloadOutcome missing = ReloadData(tree, lines, path);
     try {
-        ReloadData(tree, lines, path).ThrowIfFailed();
+        missing.ThrowIfFailed();
         ADD_FAILURE() << "no failure";
     } catch (const Failure &f) {
         EXPECT_EQ(std::string(f.what()), "File not found");
     }
+    EXPECT_FALSE(missing.utf8); // no text to show
     EXPECT_TRUE(tree.Empty());
     EXPECT_EQ(lines.Count(), 7u);
 
@@ -202,10 +206,12 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
 
     // The file comes back with other content.
     std::filesystem::remove(path);
-    dir.write("dravel.dat", "new\r\n.C\r\nEOF\r\n");
-    ReloadData(tree, lines, path).ThrowIfFailed();
+    dir.write("dravel.dat", "new\r\n.C\r\nEOF\r\n\xE4\r\n");
+    const ReloadOutcome reloaded = ReloadData(tree, lines, path);
+    reloaded.ThrowIfFailed();
+    EXPECT_FALSE(reloaded.utf8); // a byte of Windows-1252 after the end marker
     EXPECT_EQ(tree.Text(0), "Dravel File vnew");
-    EXPECT_EQ(lines.Count(), 3u);
+    EXPECT_EQ(lines.Count(), 4u);
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 

@@ -221,6 +221,7 @@ private slots:
         form.ReloadDataFile1->trigger();
         QCOMPARE(report->text, QStringLiteral("I/O error 21."));
         QVERIFY(form.Tree().Empty());
+        QCOMPARE(form.Model()->rowCount(), 0); // the view shows what the reload left
         QCOMPARE(form.Lines().Count(), 7u);
     }
 

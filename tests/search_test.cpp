@@ -13,12 +13,12 @@ ReferenceTree SampleTree()
     ReferenceTree tree;
     const int root = tree.AddTopLevel("Dravel File v2.0 Sample");
     const int strings = tree.AddChild(root, "Strings"); // 1
-    tree.AddChild(strings, "strlen");                       // 2
-    tree.AddChild(strings, "STRCPY");                       // 3
-    tree.AddChild(strings, "\xC4pfel");                     // 4
+    tree.AddChild(strings, "strlen");                   // 2
+    tree.AddChild(strings, "STRCPY");                   // 3
+    tree.AddChild(strings, "\xC4pfel");                 // 4
     const int math = tree.AddChild(root, "Math");       // 5
-    tree.AddChild(math, "sin");                             // 6
-    tree.AddChild(math, "strtod");                          // 7
+    tree.AddChild(math, "sin");                         // 6
+    tree.AddChild(math, "strtod");                      // 7
     return tree;
 }
 
