@@ -23,12 +23,6 @@ int ReferenceTreeModel::NodeOf(const QModelIndex &index)
     return index.isValid() ? static_cast<int>(index.internalId()) : ReferenceTree::NoNode;
 }
 
-void ReferenceTreeModel::TextsChanged()
-{
-    emit layoutAboutToBeChanged();
-    emit layoutChanged();
-}
-
 QModelIndex ReferenceTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
     if (column != 0 || row < 0 || row >= rowCount(parent))
