@@ -42,8 +42,14 @@ int ReferenceTree::Image(int node) const
 
 int ReferenceTree::RecordOf(int parent) const
 {
+    // A view asks about one node after another: the last answer is often the next one.
+    if (recordHint_ < parents_.size() && parents_[recordHint_] == parent)
+        return static_cast<int>(recordHint_);
     const auto it = std::lower_bound(parents_.begin(), parents_.end(), parent);
-    return it != parents_.end() && *it == parent ? static_cast<int>(it - parents_.begin()) : -1;
+    if (it == parents_.end() || *it != parent)
+        return -1;
+    recordHint_ = static_cast<std::size_t>(it - parents_.begin());
+    return static_cast<int>(recordHint_);
 }
 
 int ReferenceTree::Parent(int node) const
@@ -52,8 +58,16 @@ int ReferenceTree::Parent(int node) const
     if (level == 0)
         return NoNode;
     // The nearest node before this one a level up; it has children, this one among them.
-    const std::vector<std::int32_t> &candidates = parentsAt_[static_cast<std::size_t>(level - 1)];
-    return *(std::upper_bound(candidates.begin(), candidates.end(), node) - 1);
+    const auto up = static_cast<std::size_t>(level - 1);
+    const std::vector<std::int32_t> &candidates = parentsAt_[up];
+    std::size_t *const hint = up < parentHints_.size() ? &parentHints_[up] : nullptr;
+    if (hint && *hint < candidates.size() && candidates[*hint] < node &&
+        (*hint + 1 == candidates.size() || candidates[*hint + 1] > node))
+        return candidates[*hint];
+    const auto it = std::upper_bound(candidates.begin(), candidates.end(), node) - 1;
+    if (hint)
+        *hint = static_cast<std::size_t>(it - candidates.begin());
+    return *it;
 }
 
 int ReferenceTree::Row(int node) const
@@ -70,10 +84,9 @@ int ReferenceTree::Row(int node) const
     return static_cast<int>(std::lower_bound(first, first + c.count, node) - first);
 }
 
-int ReferenceTree::ChildCount(int node) const
+int ReferenceTree::ChildCountOfParent(int parent) const
 {
-    const int record = RecordOf(node);
-    return record < 0 ? 0 : children_[static_cast<std::size_t>(record)].count;
+    return children_[static_cast<std::size_t>(RecordOf(parent))].count;
 }
 
 int ReferenceTree::Child(int node, int row) const

@@ -2,6 +2,7 @@
 
 #include "storage.h"
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <string_view>
@@ -79,7 +80,13 @@ public:
     int Parent(int node) const;
     // The node's position among its parent's children (or among the top-level nodes).
     int Row(int node) const;
-    int ChildCount(int node) const;
+    int ChildCount(int node) const { return HasChildren(node) ? ChildCountOfParent(node) : 0; }
+    // Whether the node has children: its first child would come right after it.
+    bool HasChildren(int node) const
+    {
+        const auto i = static_cast<std::size_t>(node);
+        return i + 1 < meta_.Size() && (meta_[i + 1] & LevelMask) > (meta_[i] & LevelMask);
+    }
     int Child(int node, int row) const;
     int TopLevelCount() const { return static_cast<int>(topLevel_.size()); }
     int TopLevel(int row) const { return topLevel_[static_cast<std::size_t>(row)]; }
@@ -105,6 +112,7 @@ private:
 
     // The record of parent in children_, or -1 when it has no children.
     int RecordOf(int parent) const;
+    int ChildCountOfParent(int parent) const;
     int Append(int parent, int level, std::size_t textSize);
     int AddChildSlow(int parent, std::string_view text);
     void CheckParent(int parent) const;
@@ -122,8 +130,11 @@ private:
     // get children at a time, so each list grows at the end).
     std::vector<std::vector<std::int32_t>> parentsAt_;
     std::vector<std::vector<std::int32_t>> lists_;
-    // The last node and its ancestors, by level, with their records.
+    // The last node and its ancestors, by level.
     std::vector<std::int32_t> lastPath_;
+    // Where the last lookups found their answer: a record, and a parent for the first levels.
+    mutable std::size_t recordHint_ = 0;
+    mutable std::array<std::size_t, 4> parentHints_{};
 };
 
 } // namespace dravel
