@@ -9,22 +9,24 @@
 #include "refdata/rawlines.h"
 #include "refdata/reftree.h"
 
+#include "testutil.h"
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string>
 
 int main()
 {
     using namespace dravel::bench;
     constexpr std::size_t Verbs = 10'000'000;
-    const TempDir dir("dravel-big");
-    if (dir.Path().empty()) {
-        std::fprintf(stderr, "cannot create a temporary directory\n");
-        return 1;
-    }
-    const std::string path = (dir.Path() / "big.dat").string();
+    std::optional<dravel::test::TempDir> dir;
+    std::string path;
     std::uintmax_t size = 0;
     try {
+        dir.emplace("dravel-big");
+        path = dir->file("big.dat");
         size = WriteDataFile(path, Verbs);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

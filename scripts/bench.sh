@@ -3,6 +3,7 @@
 # every benchmark program, passing extra arguments to each. Each program ends with its targets,
 # one "name: value (target <= limit)" line each; the script fails when any program misses one.
 # Last, it reloads a generated ten-million-verb file once and prints the time and peak memory.
+# With --build-only it builds them and runs nothing (CI does this, so the benchmarks keep building).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench
@@ -10,6 +11,9 @@ dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVEL_BUILD_BENCH=ON \
     -DDRAVEL_BUILD_TESTS=OFF -DDRAVEL_BUILD_UI=ON
 cmake --build "$dir"
+if [ "${1:-}" = --build-only ]; then
+    exit 0
+fi
 
 # The window benchmarks run offscreen; each keeps its settings in a temporary directory.
 export QT_QPA_PLATFORM=offscreen
