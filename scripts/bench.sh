@@ -8,8 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench
 dir=build-bench
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVEL_BUILD_BENCH=ON \
-    -DDRAVEL_BUILD_TESTS=OFF -DDRAVEL_BUILD_UI=ON
+    -DDRAVEL_BUILD_TESTS=OFF -DDRAVEL_BUILD_UI=ON -DDRAVEL_WERROR=$werror
 cmake --build "$dir"
 if [ "${1:-}" = --build-only ]; then
     exit 0
