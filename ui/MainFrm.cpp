@@ -9,15 +9,14 @@
 #include "refdata/loader.h"
 #include "refdata/search.h"
 #include "refdata/textparts.h"
-#include "settings/placement.h"
 #include "treemodel.h"
+#include "treeview.h"
 #include "version.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -26,16 +25,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <memory>
 #include <utility>
 
 namespace dravel {
@@ -73,132 +71,6 @@ bool TextIsClipped(const QLineEdit &field)
 
 } // namespace
 
-TImageList::TImageList(QObject *parent)
-    : QObject(parent),
-      images_{TreeImage(CategoryImage), TreeImage(VerbImage), TreeImage(RootImage)}
-{
-    setObjectName(QStringLiteral("gfxs"));
-}
-
-void TTreeView::mousePressEvent(QMouseEvent *event)
-{
-    // QAbstractItemView makes the item under a right press current; the popup must copy the verb
-    // on display instead, so a right press leaves the selection alone.
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
-    }
-    QTreeView::mousePressEvent(event);
-}
-
-void TTreeView::contextMenuEvent(QContextMenuEvent *event)
-{
-    if (popup_)
-        popup_->popup(event->globalPos());
-    event->accept();
-}
-
-bool TTreeView::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const QModelIndex index = indexAt(help->pos());
-        const QRect rect = visualRect(index);
-        const QString text = index.data().toString();
-        const int needed = rect.left() + iconSize().width() + 8 + fontMetrics().horizontalAdvance(text);
-        if (index.isValid() && needed > viewport()->width())
-            QToolTip::showText(help->globalPos(), text, viewport(), rect);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QTreeView::viewportEvent(event);
-}
-
-void TTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
-{
-    // The style draws the expand buttons; the dotted lines that join each item to its parent
-    // and its siblings are drawn here, as most styles draw none.
-    QTreeView::drawBranches(painter, rect, index);
-    const int indent = indentation();
-    if (indent <= 0 || rect.width() < indent)
-        return;
-    const auto hasNextSibling = [this](const QModelIndex &i) {
-        return model()->index(i.row() + 1, 0, i.parent()).isValid();
-    };
-    painter->save();
-    QPen pen(palette().color(QPalette::Mid));
-    pen.setStyle(Qt::DotLine);
-    painter->setPen(pen);
-
-    const int midY = rect.top() + rect.height() / 2;
-    int left = rect.right() + 1 - indent; // the column of the item's own branch
-    int midX = left + indent / 2;
-    // A gap around the expand button of an item that has children.
-    const int gap = model()->hasChildren(index) ? 5 : 0;
-    const bool first = !index.parent().isValid() && index.row() == 0;
-    if (!first)
-        painter->drawLine(midX, rect.top(), midX, midY - gap);
-    if (hasNextSibling(index))
-        painter->drawLine(midX, midY + gap, midX, rect.bottom());
-    painter->drawLine(midX + gap, midY, left + indent - 2, midY);
-
-    for (QModelIndex ancestor = index.parent(); ancestor.isValid() && left - indent >= rect.left();
-         ancestor = ancestor.parent()) {
-        left -= indent;
-        midX = left + indent / 2;
-        if (hasNextSibling(ancestor))
-            painter->drawLine(midX, rect.top(), midX, rect.bottom());
-    }
-    painter->restore();
-}
-
-namespace {
-
-// Paints the items of a view that has no focus as not selected: text and image as on any row.
-class UnfocusedSelectionDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (option->widget && !option->widget->hasFocus())
-            option->state &= ~QStyle::State_Selected;
-    }
-};
-
-} // namespace
-
-TTreeView::TTreeView(QWidget *parent) : QTreeView(parent) {
-    setItemDelegate(new UnfocusedSelectionDelegate(this));
-}
-
-void TTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
-                        const QModelIndex &index) const {
-    // Without the focus (in another control, or in no window of Dravel) the selected row looks
-    // like any other; the selection itself stays. The delegate draws the item; what the row
-    // paints around it (the branch area, with some styles) takes these colours.
-    if (hasFocus()) {
-        QTreeView::drawRow(painter, option, index);
-        return;
-    }
-    QStyleOptionViewItem plain = option;
-    plain.palette.setBrush(QPalette::Highlight, option.palette.base());
-    plain.palette.setBrush(QPalette::HighlightedText, option.palette.text());
-    QTreeView::drawRow(painter, plain, index);
-}
-
-void TTreeView::focusInEvent(QFocusEvent *event) {
-    QTreeView::focusInEvent(event);
-    viewport()->update(); // the view repaints only the current row, which need not be the selected
-}
-
-void TTreeView::focusOutEvent(QFocusEvent *event) {
-    QTreeView::focusOutEvent(event);
-    viewport()->update();
-}
-
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
     ReadOnlyFieldAccessible::Install(); // Desc and Use are announced as read-only
@@ -209,16 +81,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildMenus();
     // The design's client area lies below the menu bar; here the menu bar is part of it.
     resize(DesignClientWidth, DesignClientHeight + MainMenu1->sizeHint().height());
-    frameWatch_.setInterval(15);
-    connect(&frameWatch_, &QTimer::timeout, this, [this] {
-        if (++frameWatchTries_ > 200) { // a window without a frame: the size stands as it is
-            pendingOuterWidth_ = pendingOuterHeight_ = -1;
-            frameWatch_.stop();
-            return;
-        }
-        ApplyPendingOuterSize();
-    });
     Guarded([&] { FormCreate(); });
+    aboutForm_ = std::make_unique<TAboutForm>(*this, this);
 }
 
 TMainForm::~TMainForm() = default;
@@ -232,7 +96,7 @@ QString TMainForm::ProgramVersion() const
 void TMainForm::BuildControls()
 {
     gfxs = new TImageList(this);
-    model_ = new ReferenceTreeModel(tree_, codec_, gfxs->Images(), this);
+    model_ = std::make_unique<ReferenceTreeModel>(tree_, codec_, gfxs->Images());
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
@@ -243,7 +107,7 @@ void TMainForm::BuildControls()
     Editor = new TTreeView(client);
     Editor->setObjectName(QStringLiteral("Editor"));
     Editor->setAccessibleName(QStringLiteral("Reference tree"));
-    Editor->setModel(model_);
+    Editor->setModel(model_.get());
     Editor->setHeaderHidden(true);
     Editor->setUniformRowHeights(true);
     Editor->setIndentation(TreeIndent);
@@ -510,8 +374,7 @@ void TMainForm::changeEvent(QEvent *event)
     // A window that started minimised has its first activation when the user restores it.
     if (event->type() == QEvent::WindowStateChange && isVisible()) {
         ActivateFirstTime();
-        if (!isMinimized() && IsPlacementPending())
-            WatchForFrame();
+        placement_.WindowStateChanged();
     }
 }
 
@@ -605,8 +468,7 @@ void TMainForm::Exit1Click() { close(); }
 
 void TMainForm::About1Click()
 {
-    if (aboutForm_)
-        RunModal(*aboutForm_);
+    RunModal(*aboutForm_);
 }
 
 void TMainForm::Options1Click()
@@ -715,120 +577,14 @@ void TMainForm::Edit1Click()
 
 // ---- Placement ----------------------------------------------------------------------------
 
-namespace {
-
-// The size of the whole desktop, all screens together. A stored size larger than that would only
-// make the window system allocate a backing store for pixels nobody can see (gigabytes at the
-// largest sizes), so the window never grows beyond it.
-QSize DesktopSize()
-{
-    QRect desktop;
-    for (const QScreen *screen : QGuiApplication::screens())
-        desktop |= screen->geometry();
-    return desktop.isEmpty() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : desktop.size();
-}
-
-} // namespace
-
-// The main window as the placement store sees it: outer bounds, frame included, exactly as the
-// window system reports them. Sizes are applied up to that of the whole desktop, positions as
-// they are, so a window may lie off every screen; the save writes the size the window has.
-class TMainForm::Placement final : public PlacementTarget {
-public:
-    explicit Placement(TMainForm &form) : form_(form) {}
-    void SetWidth(int width) override
-    {
-        form_.SetOuterWidth(std::min(width, DesktopSize().width()));
-    }
-    void SetHeight(int height) override
-    {
-        form_.SetOuterHeight(std::min(height, DesktopSize().height()));
-    }
-    // move() places the frame's top-left corner; before the window is mapped Qt has it place
-    // the frame there once the window manager has put one around the window.
-    void SetTop(int top) override { form_.move(form_.frameGeometry().left(), top); }
-    void SetLeft(int left) override { form_.move(left, form_.frameGeometry().top()); }
-    void SetMaximized() override { form_.setWindowState(form_.windowState() | Qt::WindowMaximized); }
-    int Width() const override { return form_.frameGeometry().width(); }
-    int Height() const override { return form_.frameGeometry().height(); }
-    int Top() const override { return form_.frameGeometry().top(); }
-    int Left() const override { return form_.frameGeometry().left(); }
-    bool IsMaximized() const override { return form_.windowState().testFlag(Qt::WindowMaximized); }
-    // Qt's Wayland plugin has no way to learn or set a top-level window's position: it reports
-    // the frame's offset from a made-up origin instead.
-    bool HasPosition() const override
-    {
-        return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    }
-
-private:
-    TMainForm &form_;
-};
-
 void TMainForm::LoadPlacement()
 {
-    Placement placement(*this);
-    LoadPlacementInto(placement);
+    placement_.Load();
 }
 
 void TMainForm::SavePlacement()
 {
-    Placement placement(*this);
-    SavePlacementFrom(placement);
-}
-
-bool TMainForm::FrameKnown() const
-{
-    return windowHandle() && isVisible() && !windowHandle()->frameMargins().isNull();
-}
-
-void TMainForm::SetOuterWidth(int width)
-{
-    if (!FrameKnown()) {
-        pendingOuterWidth_ = width; // the frame is not known yet: fix the size once it is
-        WatchForFrame();
-    }
-    resize(std::max(1, width - (frameGeometry().width() - this->width())), height());
-}
-
-void TMainForm::SetOuterHeight(int height)
-{
-    if (!FrameKnown()) {
-        pendingOuterHeight_ = height;
-        WatchForFrame();
-    }
-    resize(width(), std::max(1, height - (frameGeometry().height() - this->height())));
-}
-
-void TMainForm::WatchForFrame()
-{
-    // The window manager reports the frame some time after the window is mapped, without any
-    // event of the window's own: look for it for a while.
-    if (frameWatch_.isActive())
-        return;
-    frameWatchTries_ = 0;
-    frameWatch_.start();
-}
-
-void TMainForm::ApplyPendingOuterSize()
-{
-    if (pendingOuterWidth_ < 0 && pendingOuterHeight_ < 0) {
-        frameWatch_.stop();
-        return;
-    }
-    if (!FrameKnown())
-        return;
-    frameWatch_.stop();
-    // Resizing a window that the window manager iconified maps it again (Qt's xcb): the size
-    // waits until the window is restored.
-    if (isMinimized())
-        return;
-    const QMargins margins = windowHandle()->frameMargins();
-    const int w = pendingOuterWidth_ >= 0 ? pendingOuterWidth_ - margins.left() - margins.right() : width();
-    const int h = pendingOuterHeight_ >= 0 ? pendingOuterHeight_ - margins.top() - margins.bottom() : height();
-    pendingOuterWidth_ = pendingOuterHeight_ = -1;
-    if (!isMaximized())
-        resize(std::max(1, w), std::max(1, h));
+    placement_.Save();
 }
 
 } // namespace dravel
