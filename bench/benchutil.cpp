@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <malloc.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -138,6 +140,42 @@ std::optional<double> Ratio(std::optional<double> a, std::optional<double> b)
     if (!a || !b || *b == 0)
         return std::nullopt;
     return *a / *b;
+}
+
+namespace {
+
+// The value of a "Name:   123 kB" line of /proc/self/status, in bytes.
+std::size_t StatusBytes(std::string_view name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, name.size(), name) == 0 && line.size() > name.size() &&
+            line[name.size()] == ':')
+            return std::strtoull(line.c_str() + name.size() + 1, nullptr, 10) * 1024;
+    return 0;
+}
+
+} // namespace
+
+std::size_t ResidentBytes()
+{
+    return StatusBytes("VmRSS");
+}
+
+std::size_t PeakResidentBytes()
+{
+    return StatusBytes("VmHWM");
+}
+
+void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void TrimHeap()
+{
+    ::malloc_trim(0);
 }
 
 int ReportTargets(const std::vector<Target> &targets)

@@ -71,6 +71,15 @@ std::optional<double> Timing(const Timings &timings, const std::string &name);
 // a / b, if both are known and b is not zero.
 std::optional<double> Ratio(std::optional<double> a, std::optional<double> b);
 
+// The process's resident memory now, and the most it has had since the last ResetPeakResident()
+// (or since it started), in bytes; 0 when the system does not tell.
+std::size_t ResidentBytes();
+std::size_t PeakResidentBytes();
+void ResetPeakResident();
+// Gives the memory malloc holds free back to the system, so that resident memory shows what is
+// in use.
+void TrimHeap();
+
 struct Target {
     std::string name;
     std::optional<double> value; // empty when it could not be measured

@@ -150,7 +150,7 @@ int main(int argc, char **argv)
         for (const std::size_t verbs : VerbCounts) {
             auto data = std::make_unique<Loaded>();
             try {
-                dravel::ReloadData(data->tree, data->lines, files.Path(verbs));
+                dravel::ReloadData(data->tree, data->lines, files.Path(verbs)).ThrowIfFailed();
             } catch (const std::exception &e) {
                 std::fprintf(stderr, "%s: %s\n", files.Path(verbs).c_str(), e.what());
                 return 1;

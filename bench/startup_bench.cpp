@@ -1,5 +1,6 @@
 // Start-up: Dravel from exec to its window shown with the bundled data loaded, against a bare Qt
-// program that shows an empty tree view, and for comparison one that shows a row of text. Each
+// program whose tree view shows a row of text (any window that draws text sets up fonts and
+// glyphs, which an empty view never does), and for comparison one that shows an empty view. Each
 // probe is a whole process, started and waited for, that ends itself once its tree view has
 // first been painted; all run offscreen with their settings in a temporary directory.
 #include "benchutil.h"
@@ -108,11 +109,10 @@ int main(int argc, char **argv)
     const std::optional<double> text = Timing(timings, "startup_text");
     const std::optional<double> full = Timing(timings, "startup_full");
     if (bare && text && full) {
-        std::printf("start-up to the first paint: empty tree view %.1f ms, tree view with a row of text "
-                    "%.1f ms, Dravel with its data %.1f ms\n",
-                    *bare * 1e3, *text * 1e3, *full * 1e3);
-        // What any window with text pays for fonts and glyphs, to judge startup_ratio by.
-        std::printf("Dravel against the tree view with a row of text: %.2f\n", *full / *text);
+        std::printf(
+            "start-up to the first paint: empty tree view %.1f ms, tree view with a row of text "
+            "%.1f ms, Dravel with its data %.1f ms\n",
+            *bare * 1e3, *text * 1e3, *full * 1e3);
     }
-    return ReportTargets({{"startup_ratio", Ratio(full, bare), 1.3}});
+    return ReportTargets({{"startup_ratio", Ratio(full, text), 1.1}});
 }

@@ -89,9 +89,9 @@ void ReloadBaseline(benchmark::State &state, const std::string &path)
     dravel::ReferenceTree tree;
     dravel::RawLines lines;
     try {
-        dravel::ReloadData(tree, lines, path);
+        dravel::ReloadData(tree, lines, path).ThrowIfFailed();
         for (auto _ : state) {
-            dravel::ReloadData(tree, lines, path);
+            dravel::ReloadData(tree, lines, path).ThrowIfFailed();
             benchmark::DoNotOptimize(tree.Count());
             benchmark::ClobberMemory();
         }
@@ -265,6 +265,7 @@ int main(int argc, char **argv)
 
     return ReportTargets({
         {"reload_ratio", Ratio(time("reload_shown"), time("reload_baseline")), 1.2},
+        {"reload_shown_vs_hidden", Ratio(time("reload_shown"), time("reload_hidden")), 1.1},
         {"expand_ratio", Ratio(time("expand_full"), time("expand_baseline")), 1.5},
         {"collapse_ratio", Ratio(time("collapse_full"), time("collapse_baseline")), 1.5},
     });

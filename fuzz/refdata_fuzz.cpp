@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes through both readers of the data file, the tree loader, the details
-// lookup and the search.
+// lookup and the search, and checks the whole-file splitter, in both entry widths, and its
+// encoding check against a plain byte-by-byte reading of the same rules.
+#include "refdata/encoding.h"
 #include "refdata/linereader.h"
 #include "refdata/loader.h"
 #include "refdata/rawlines.h"
@@ -11,8 +13,30 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
+
+// The whole-file rules, one byte at a time.
+std::vector<std::string_view> PlainSplit(std::string_view bytes)
+{
+    const std::size_t nul = bytes.find('\0');
+    const std::string_view text = bytes.substr(0, nul);
+    std::vector<std::string_view> lines;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t j = i;
+        while (j < text.size() && text[j] != '\r' && text[j] != '\n')
+            ++j;
+        lines.push_back(text.substr(i, j - i));
+        if (j < text.size() && text[j] == '\r')
+            ++j;
+        if (j < text.size() && text[j] == '\n')
+            ++j;
+        i = j;
+    }
+    return lines;
+}
 
 class FuzzSource : public dravel::ByteSource {
 public:
@@ -45,6 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     dravel::RawLines lines;
     lines.Assign(bytes);
+    dravel::RawLines wide;
+    wide.Assign(bytes, dravel::LineEntryWidth::Wide);
+    const std::vector<std::string_view> expected = PlainSplit(bytes);
+    if (lines.Count() != expected.size() || wide.Count() != expected.size())
+        __builtin_trap();
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (lines.At(i) != expected[i] || wide.At(i) != expected[i])
+            __builtin_trap();
+    const bool utf8 = dravel::IsValidUtf8(bytes.substr(0, bytes.find('\0')));
+    if (lines.IsUtf8() != utf8 || wide.IsUtf8() != utf8)
+        __builtin_trap();
     for (int i = 0; i < tree.Count(); ++i) {
         if (tree.Level(i) == 2)
             if (auto line = dravel::FindLineByName(lines, tree.Text(i))) {

@@ -1,6 +1,12 @@
 #include "linereader.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dravel {
 
@@ -11,55 +17,142 @@ constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr char CtrlZ = '\x1a';
 
+constexpr std::size_t Block = 64;
+
+// The CR bytes of the 64 bytes at p, one bit each, and their Ctrl+Z bytes.
+void MarkBlock(const char *p, std::uint64_t &crs, std::uint64_t &ctrlZs)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(CR);
+    const __m128i z = _mm_set1_epi8(CtrlZ);
+    __m128i v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+    crs = 0;
+    for (int i = 0; i < 4; ++i)
+        crs |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], cr))))
+               << (16 * i);
+    ctrlZs = 0;
+    const __m128i anyZ = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v[0], z), _mm_cmpeq_epi8(v[1], z)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v[2], z), _mm_cmpeq_epi8(v[3], z)));
+    if (_mm_movemask_epi8(anyZ))
+        for (int i = 0; i < 4; ++i)
+            ctrlZs |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], z))))
+                      << (16 * i);
+#else
+    crs = 0;
+    ctrlZs = 0;
+    for (std::size_t i = 0; i < Block; ++i) {
+        crs |= std::uint64_t(p[i] == CR) << i;
+        ctrlZs |= std::uint64_t(p[i] == CtrlZ) << i;
+    }
+#endif
+}
+
 } // namespace
 
 SequentialReader::SequentialReader(ByteSource &source)
-    : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(ChunkSize))
+    : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(ChunkSize + Block)),
+      crs_(std::make_unique_for_overwrite<std::uint64_t[]>(ChunkSize / Block + 1))
 {
 }
 
+// Reads the next piece of the file and marks its CR bytes and its first Ctrl+Z in one pass,
+// so that finding each line's end takes a look at a word or two.
 bool SequentialReader::Fill()
 {
     pos_ = 0;
     end_ = source_.Read(buffer_.get(), ChunkSize);
-    const void *z = std::memchr(buffer_.get(), CtrlZ, end_);
-    stop_ = z ? static_cast<std::size_t>(static_cast<const char *>(z) - buffer_.get()) : end_;
+    // The bytes past the end are no CR and no Ctrl+Z.
+    std::memset(buffer_.get() + end_, 0, Block);
+    stop_ = end_;
+    for (std::size_t i = 0; i * Block < end_; ++i) {
+        std::uint64_t ctrlZs = 0;
+        MarkBlock(buffer_.get() + i * Block, crs_[i], ctrlZs);
+        if (ctrlZs) {
+            stop_ = i * Block + static_cast<std::size_t>(std::countr_zero(ctrlZs));
+            break;
+        }
+    }
     return end_ > 0;
+}
+
+bool SequentialReader::ReadLineSlow(std::string_view &line)
+{
+    line = {};
+    if (ended_)
+        return false;
+    if (afterCr_) {
+        // The LF of a CR LF pair may only arrive with the next read, which the line before could
+        // not wait for: its bytes were still in the buffer.
+        afterCr_ = false;
+        if (pos_ == end_ && !Fill()) {
+            ended_ = true;
+            return false;
+        }
+        if (pos_ < stop_ && buffer_[pos_] == LF)
+            ++pos_;
+    }
+    bool delivered = false;
+    bool spilled = false;
+    for (;;) {
+        if (pos_ == end_) {
+            if (!delivered) {
+                if (!Fill()) {
+                    ended_ = true;
+                    return false;
+                }
+            } else {
+                // The line runs on past the buffer: keep its bytes so far before reading on.
+                if (!spilled) {
+                    spill_.assign(line.data(), line.size());
+                    spilled = true;
+                }
+                if (!Fill()) {
+                    ended_ = true;
+                    line = spill_;
+                    return true;
+                }
+            }
+        }
+        if (pos_ == stop_) {
+            ended_ = true; // Ctrl+Z: nothing from here on is ever delivered
+            if (spilled)
+                line = spill_;
+            return delivered;
+        }
+        const char *start = buffer_.get() + pos_;
+        const std::size_t crAt = NextCr(pos_);
+        const char *cr = crAt < stop_ ? buffer_.get() + crAt : nullptr;
+        const char *const lineEnd = cr ? cr : buffer_.get() + stop_;
+        const std::string_view piece(start, static_cast<std::size_t>(lineEnd - start));
+        pos_ += piece.size();
+        delivered = true;
+        if (spilled)
+            spill_.append(piece);
+        else
+            line = piece;
+        if (cr) {
+            ++pos_;
+            if (pos_ < end_) {
+                if (pos_ < stop_ && buffer_[pos_] == LF)
+                    ++pos_;
+            } else {
+                afterCr_ = true;
+            }
+            if (spilled)
+                line = spill_;
+            return true;
+        }
+    }
 }
 
 bool SequentialReader::ReadLine(std::string &line)
 {
-    line.clear();
-    if (ended_)
-        return false;
-    bool delivered = false;
-    for (;;) {
-        if (pos_ == end_ && !Fill()) {
-            ended_ = true;
-            return delivered;
-        }
-        if (pos_ == stop_) {
-            ended_ = true; // Ctrl+Z: nothing from here on is ever delivered
-            return delivered;
-        }
-        const char *start = buffer_.get() + pos_;
-        const auto *cr = static_cast<const char *>(std::memchr(start, CR, stop_ - pos_));
-        if (!cr) {
-            line.append(start, stop_ - pos_);
-            pos_ = stop_;
-            delivered = true;
-            continue;
-        }
-        line.append(start, static_cast<std::size_t>(cr - start));
-        pos_ += static_cast<std::size_t>(cr - start) + 1;
-        if (pos_ == end_ && !Fill()) {
-            ended_ = true;
-            return true;
-        }
-        if (pos_ < stop_ && buffer_[pos_] == LF)
-            ++pos_;
-        return true;
-    }
+    std::string_view view;
+    const bool read = ReadLine(view);
+    line.assign(view.data(), view.size());
+    return read;
 }
 
 } // namespace dravel

@@ -1,5 +1,6 @@
 #include "loader.h"
 
+#include "encoding.h"
 #include "linereader.h"
 #include "rawlines.h"
 #include "reftree.h"
@@ -11,6 +12,14 @@ namespace {
 
 constexpr std::string_view RootPrefix = "Dravel File v";
 constexpr std::string_view EndMarker = "EOF";
+
+bool TreeTextsAreUtf8(const ReferenceTree &tree)
+{
+    for (int i = 0; i < tree.Count(); ++i)
+        if (!IsValidUtf8(tree.Text(i)))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -24,34 +33,44 @@ void LoadTree(ReferenceTree &tree, const std::string &path)
 void LoadTree(ReferenceTree &tree, ByteSource &source)
 {
     SequentialReader reader(source);
-    std::string line;
+    std::string_view line;
     reader.ReadLine(line);
 
     std::string rootText(RootPrefix);
     rootText += line;
-    const int root = tree.AddTopLevel(rootText, RootImage);
+    const int root = tree.AddTopLevel(rootText);
 
     int category = ReferenceTree::NoNode;
     while (reader.ReadLine(line) && line != EndMarker) {
         if (line.empty())
             continue;
         if (line.front() == '.') {
-            category = tree.AddChild(root, RemoveAll('.', line), CategoryImage);
+            category = tree.AddChildWithout(root, line, '.');
             continue;
         }
         if (category == ReferenceTree::NoNode)
-            category = tree.AddChild(root, std::string_view(), CategoryImage);
-        tree.AddChild(category, NamePart(line), VerbImage);
+            category = tree.AddChild(root, std::string_view());
+        tree.AddChild(category, NamePart(line));
     }
 
     source.Close();
+    tree.ShrinkToFit();
     tree.SetExpanded(root, true);
 }
 
-void ReloadData(ReferenceTree &tree, RawLines &lines, const std::string &path)
+ReloadOutcome ReloadData(ReferenceTree &tree, RawLines &lines, const std::string &path)
 {
-    LoadTree(tree, path);
-    ReloadRawLines(lines, path);
+    ReloadOutcome outcome;
+    bool linesRead = false;
+    try {
+        LoadTree(tree, path);
+        ReloadRawLines(lines, path);
+        linesRead = true;
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    outcome.utf8 = linesRead ? lines.IsUtf8() : !tree.Empty() && TreeTextsAreUtf8(tree);
+    return outcome;
 }
 
 } // namespace dravel

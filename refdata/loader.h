@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 namespace dravel {
@@ -22,8 +23,25 @@ void LoadTree(ReferenceTree &tree, const std::string &path);
 // an empty name, so nothing is lost and every verb stays a category's child.
 void LoadTree(ReferenceTree &tree, ByteSource &source);
 
+// How a reload ended, for the window that shows its result.
+struct ReloadOutcome {
+    // Whether the texts are to be shown as UTF-8: the whole file is valid UTF-8 or, when the
+    // reload failed before the raw line list was read, every text of the tree it left is.
+    bool utf8 = false;
+    // What ended the reload part-way, or nothing.
+    std::exception_ptr failure;
+
+    // Throws the failure again, if there was one.
+    void ThrowIfFailed() const
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+};
+
 // The whole reload: the tree first, then the raw line list. A failure of the tree stops it with
-// the raw line list unchanged.
-void ReloadData(ReferenceTree &tree, RawLines &lines, const std::string &path);
+// the raw line list unchanged. A failure does not leave this function: it is handed back in the
+// outcome, so that the caller can show what the reload left before reporting it.
+ReloadOutcome ReloadData(ReferenceTree &tree, RawLines &lines, const std::string &path);
 
 } // namespace dravel

@@ -1,61 +1,167 @@
 #include "rawlines.h"
 
 #include "base/failure.h"
+#include "encoding.h"
 #include "linereader.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dravel {
 
-void RawLines::Clear()
+namespace {
+
+constexpr std::size_t ChunkSize = 64;
+
+// For the 64 bytes at p, one bit per byte: which are control bytes up to CR (NUL, LF and CR
+// among them, the bytes that end lines and the text), and which have their high bit set (the
+// bytes that make a text more than ASCII). One comparison finds all the control bytes at once;
+// the few that are neither NUL, LF nor CR are sorted out by the caller.
+struct ChunkMasks {
+    std::uint64_t controls;
+    std::uint64_t high;
+};
+
+[[gnu::always_inline]] inline ChunkMasks MasksOf(const char *p)
 {
-    lines_.clear();
-    lines_.shrink_to_fit();
-    bytes_.reset();
-    textSize_ = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    __m128i v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+    ChunkMasks masks{0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v[i], cr), v[i]);
+        masks.controls |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(control)))
+                          << (16 * i);
+    }
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]))))
+        for (int i = 0; i < 4; ++i)
+            masks.high |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(v[i]))) << (16 * i);
+    return masks;
+#else
+    ChunkMasks masks{0, 0};
+    for (std::size_t i = 0; i < ChunkSize; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        masks.controls |= std::uint64_t(c <= '\r') << i;
+        masks.high |= std::uint64_t(c >= 0x80) << i;
+    }
+    return masks;
+#endif
 }
 
-void RawLines::Assign(std::unique_ptr<char[]> bytes, std::size_t size)
+int LowestBit(std::uint64_t mask)
 {
-    Clear();
-    bytes_ = std::move(bytes);
-    const char *const begin = bytes_.get();
-    const char *nul = size ? static_cast<const char *>(std::memchr(begin, '\0', size)) : nullptr;
-    const char *const end = nul ? nul : begin + size;
-    textSize_ = static_cast<std::size_t>(end - begin);
+    return std::countr_zero(mask);
+}
 
-    // The nearest CR and the nearest LF are each found with memchr and kept until passed, so
-    // the block is scanned once for each of the two bytes.
-    const auto find = [end](const char *from, char c) {
-        const void *hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
-        return hit ? static_cast<const char *>(hit) : end;
-    };
-    lines_.reserve(textSize_ / 48 + 16);
-    const char *p = begin;
-    const char *cr = p < end ? find(p, '\r') : end;
-    const char *lf = p < end ? find(p, '\n') : end;
-    while (p < end) {
-        const char *q = cr < lf ? cr : lf;
-        lines_.emplace_back(p, static_cast<std::size_t>(q - p));
-        if (q < end && *q == '\r')
-            ++q;
-        if (q < end && *q == '\n')
-            ++q;
-        p = q;
-        if (cr < p)
-            cr = p < end ? find(p, '\r') : end;
-        if (lf < p)
-            lf = p < end ? find(p, '\n') : end;
-    }
-    if (lines_.capacity() - lines_.size() > lines_.size() / 8)
-        lines_.shrink_to_fit();
+} // namespace
+
+LineEntryWidth LineEntryWidthFor(std::uint64_t size)
+{
+    // A compact entry holds an offset below size and a length of at most size.
+    return size <= UINT32_MAX ? LineEntryWidth::Compact : LineEntryWidth::Wide;
+}
+
+void RawLines::Clear()
+{
+    compact_.Clear();
+    wide_.Clear();
+    block_.Release();
+    width_ = LineEntryWidth::Compact;
+    utf8_ = true;
 }
 
 void RawLines::Assign(std::string_view bytes)
 {
-    auto block = std::make_unique_for_overwrite<char[]>(bytes.size());
-    std::memcpy(block.get(), bytes.data(), bytes.size());
-    Assign(std::move(block), bytes.size());
+    Assign(bytes, LineEntryWidthFor(bytes.size()));
+}
+
+void RawLines::Assign(std::string_view bytes, LineEntryWidth width)
+{
+    Clear();
+    block_.Resize(bytes.size());
+    if (!bytes.empty())
+        std::memcpy(block_.Data(), bytes.data(), bytes.size());
+    Split(bytes.size(), width);
+}
+
+void RawLines::Split(std::size_t size, LineEntryWidth width)
+{
+    width_ = width;
+    if (width == LineEntryWidth::Compact)
+        SplitInto(compact_, size);
+    else
+        SplitInto(wide_, size);
+}
+
+// One pass over the block, 64 bytes at a time, finds every line end and the first NUL and
+// checks the bytes for UTF-8 as it goes: a chunk of ASCII costs a few vector instructions, and
+// only chunks with high bytes are looked at byte by byte.
+template <typename Entry> void RawLines::SplitInto(PodArray<Entry> &entries, std::size_t size)
+{
+    const char *const begin = block_.Data();
+    const char *const end = begin + size;
+    entries.Reserve(size / 64 + 16);
+
+    const char *lineStart = begin;
+    const char *checked = begin; // the UTF-8 sequences before this are valid
+    bool utf8 = true;
+    const char *textEnd = end;
+    const auto cut = [&](const char *stop) {
+        entries.PushBack({static_cast<decltype(Entry::offset)>(lineStart - begin),
+                          static_cast<decltype(Entry::length)>(stop - lineStart)});
+    };
+
+    char tail[ChunkSize];
+    for (const char *p = begin; p < end; p += ChunkSize) {
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        const std::size_t valid = left < ChunkSize ? left : ChunkSize;
+        ChunkMasks masks;
+        if (valid == ChunkSize) {
+            masks = MasksOf(p);
+        } else {
+            // The last few bytes, padded with a byte that is none of the ones looked for.
+            std::memset(tail, 'x', ChunkSize);
+            std::memcpy(tail, p, valid);
+            masks = MasksOf(tail);
+        }
+        std::size_t limit = valid;
+        const std::uint64_t inChunk = valid == ChunkSize ? ~std::uint64_t(0) : (std::uint64_t(1) << valid) - 1;
+        for (std::uint64_t controls = masks.controls & inChunk; controls; controls &= controls - 1) {
+            const char *q = p + LowestBit(controls);
+            const char c = *q;
+            if (c == '\0') {
+                textEnd = q;
+                limit = static_cast<std::size_t>(q - p);
+                break;
+            }
+            if ((c != '\r' && c != '\n') || q < lineStart)
+                continue; // another control byte, or the LF of a CR LF pair already stepped over
+            cut(q);
+            lineStart = q + 1;
+            if (c == '\r' && lineStart < end && *lineStart == '\n')
+                ++lineStart;
+        }
+        if (utf8 && masks.high) {
+            const std::uint64_t inText = limit == ChunkSize ? ~std::uint64_t(0) : (std::uint64_t(1) << limit) - 1;
+            if (masks.high & inText) {
+                const char *from = checked > p ? checked : p;
+                utf8 = SkipUtf8(from, p + limit, textEnd);
+                checked = from;
+            }
+        }
+        if (textEnd != end)
+            break;
+    }
+    if (lineStart < textEnd)
+        cut(textEnd);
+    entries.ShrinkToFit();
+    utf8_ = utf8;
 }
 
 void ReloadRawLines(RawLines &lines, const std::string &path)
@@ -64,16 +170,16 @@ void ReloadRawLines(RawLines &lines, const std::string &path)
     DataFile file(path, "Cannot open file " + path);
     // Read as many bytes as the file held at opening; a file that shrinks meanwhile gives less.
     const std::size_t size = file.Size();
-    auto block = std::make_unique_for_overwrite<char[]>(size);
+    lines.block_.AllocateAligned(size);
     std::size_t got = 0;
     while (got < size) {
-        const std::size_t n = file.Read(block.get() + got, size - got);
+        const std::size_t n = file.Read(lines.block_.Data() + got, size - got);
         if (n == 0)
             break;
         got += n;
     }
     file.Close();
-    lines.Assign(std::move(block), got);
+    lines.Split(got, LineEntryWidthFor(got));
 }
 
 } // namespace dravel

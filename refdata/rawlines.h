@@ -1,33 +1,70 @@
 #pragma once
 
+#include "storage.h"
+
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace dravel {
 
+// How the raw line list records where each line lies in its block: 32-bit offset and length
+// while every offset and length fits, 64-bit ones for a file larger than that.
+enum class LineEntryWidth { Compact, Wide };
+
+// The entry width for a block of size bytes.
+LineEntryWidth LineEntryWidthFor(std::uint64_t size);
+
 // Every line of the data file in file order, cut by the whole-file rules: CR LF, CR alone and
 // LF alone each end a line (LF CR and CR CR are two line ends), a line end at the very end adds
-// no empty line, a NUL byte ends the text, and Ctrl+Z is an ordinary byte. The lines are views
-// into one block that holds the file as read.
+// no empty line, a NUL byte ends the text, and Ctrl+Z is an ordinary byte. The lines lie in one
+// block that holds the file as read; the list keeps an offset and a length for each.
 class RawLines {
 public:
     void Clear();
-    // Takes the block of size bytes and cuts it into lines.
-    void Assign(std::unique_ptr<char[]> bytes, std::size_t size);
+    // Copies bytes into a block of the list's own and cuts them into lines.
     void Assign(std::string_view bytes);
+    void Assign(std::string_view bytes, LineEntryWidth width);
 
-    std::size_t Count() const { return lines_.size(); }
-    std::string_view At(std::size_t index) const { return lines_[index]; }
-    // The bytes the lines were cut from, up to (not including) the first NUL.
-    std::string_view Text() const { return {bytes_.get(), textSize_}; }
+    std::size_t Count() const
+    {
+        return width_ == LineEntryWidth::Compact ? compact_.Size() : wide_.Size();
+    }
+    std::string_view At(std::size_t index) const
+    {
+        if (width_ == LineEntryWidth::Compact) {
+            const CompactEntry &e = compact_[index];
+            return {block_.Data() + e.offset, e.length};
+        }
+        const WideEntry &e = wide_[index];
+        return {block_.Data() + e.offset, static_cast<std::size_t>(e.length)};
+    }
+    // Whether the text the lines were cut from (up to the first NUL) is valid UTF-8 throughout;
+    // decided by the same pass that cuts the lines.
+    bool IsUtf8() const { return utf8_; }
 
 private:
-    std::unique_ptr<char[]> bytes_;
-    std::size_t textSize_ = 0;
-    std::vector<std::string_view> lines_;
+    friend void ReloadRawLines(RawLines &lines, const std::string &path);
+
+    struct CompactEntry {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    struct WideEntry {
+        std::uint64_t offset;
+        std::uint64_t length;
+    };
+
+    // Cuts the first size bytes of block_ into lines.
+    void Split(std::size_t size, LineEntryWidth width);
+    template <typename Entry> void SplitInto(PodArray<Entry> &entries, std::size_t size);
+
+    Storage block_;
+    LineEntryWidth width_ = LineEntryWidth::Compact;
+    PodArray<CompactEntry> compact_;
+    PodArray<WideEntry> wide_;
+    bool utf8_ = true;
 };
 
 // Empties lines, then fills them from the file at path. Throws Failure "Cannot open file <path>"

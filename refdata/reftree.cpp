@@ -2,81 +2,244 @@
 
 #include "base/failure.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace dravel {
 
 void ReferenceTree::Clear()
 {
-    nodes_ = {};
-    pool_ = {};
+    textEnds_.Clear();
+    meta_.Clear();
+    pool_.Clear();
     topLevel_ = {};
-    childLists_ = {};
     parents_ = {};
+    children_ = {};
+    parentsAt_ = {};
+    lists_ = {};
+    lastPath_ = {};
 }
 
-int ReferenceTree::ChildCount(int node) const
+void ReferenceTree::ShrinkToFit()
 {
-    const int list = at(node).children;
-    return list < 0 ? 0 : static_cast<int>(childLists_[static_cast<std::size_t>(list)].size());
+    textEnds_.ShrinkToFit();
+    meta_.ShrinkToFit();
+    pool_.ShrinkToFit();
+}
+
+int ReferenceTree::Image(int node) const
+{
+    switch (Level(node)) {
+    case 0:
+        return RootImage;
+    case 1:
+        return CategoryImage;
+    default:
+        return VerbImage;
+    }
+}
+
+int ReferenceTree::RecordOf(int parent) const
+{
+    // A view asks about one node after another: the last answer is often the next one.
+    if (recordHint_ < parents_.size() && parents_[recordHint_] == parent)
+        return static_cast<int>(recordHint_);
+    const auto it = std::lower_bound(parents_.begin(), parents_.end(), parent);
+    if (it == parents_.end() || *it != parent)
+        return -1;
+    recordHint_ = static_cast<std::size_t>(it - parents_.begin());
+    return static_cast<int>(recordHint_);
+}
+
+int ReferenceTree::Parent(int node) const
+{
+    const int level = Level(node);
+    if (level == 0)
+        return NoNode;
+    // The nearest node before this one a level up; it has children, this one among them.
+    const auto up = static_cast<std::size_t>(level - 1);
+    const std::vector<std::int32_t> &candidates = parentsAt_[up];
+    std::size_t *const hint = up < parentHints_.size() ? &parentHints_[up] : nullptr;
+    if (hint && *hint < candidates.size() && candidates[*hint] < node &&
+        (*hint + 1 == candidates.size() || candidates[*hint + 1] > node))
+        return candidates[*hint];
+    const auto it = std::upper_bound(candidates.begin(), candidates.end(), node) - 1;
+    if (hint)
+        *hint = static_cast<std::size_t>(it - candidates.begin());
+    return *it;
+}
+
+int ReferenceTree::Row(int node) const
+{
+    const int parent = Parent(node);
+    if (parent == NoNode)
+        return static_cast<int>(std::lower_bound(topLevel_.begin(), topLevel_.end(), node) -
+                                topLevel_.begin());
+    const Children &c = children_[static_cast<std::size_t>(RecordOf(parent))];
+    if (c.list < 0)
+        return node - parent - 1;
+    const auto &list = lists_[static_cast<std::size_t>(Level(parent))];
+    const auto first = list.begin() + c.list;
+    return static_cast<int>(std::lower_bound(first, first + c.count, node) - first);
+}
+
+int ReferenceTree::ChildCountOfParent(int parent) const
+{
+    return children_[static_cast<std::size_t>(RecordOf(parent))].count;
 }
 
 int ReferenceTree::Child(int node, int row) const
 {
-    return childLists_[static_cast<std::size_t>(at(node).children)][static_cast<std::size_t>(row)];
+    const Children &c = children_[static_cast<std::size_t>(RecordOf(node))];
+    if (c.list < 0)
+        return node + 1 + row;
+    return lists_[static_cast<std::size_t>(Level(node))][static_cast<std::size_t>(c.list + row)];
 }
 
-int ReferenceTree::AddTopLevel(std::string_view text, int image)
+void ReferenceTree::SetExpanded(int node, bool expanded)
 {
-    return Append(NoNode, text, image);
-}
-
-int ReferenceTree::AddChild(int parent, std::string_view text, int image)
-{
-    // Keeping every new node last in pre-order keeps a node's index equal to its position.
-    int last = Count() - 1;
-    while (last != NoNode && last != parent)
-        last = Parent(last);
-    if (parent == NoNode || last != parent)
-        throw std::invalid_argument("ReferenceTree::AddChild: parent is not on the last path");
-    return Append(parent, text, image);
-}
-
-int ReferenceTree::Append(int parent, std::string_view text, int image)
-{
-    if (Count() >= capacity_ || text.size() > UINT32_MAX ||
-        (parent != NoNode && at(parent).level == UINT16_MAX))
-        throw Failure("Unable to insert an item");
-
-    Node node;
-    node.textOffset = pool_.size();
-    node.textLength = static_cast<std::uint32_t>(text.size());
-    node.parent = parent;
-    node.image = static_cast<std::uint8_t>(image);
-    node.selectedImage = static_cast<std::uint8_t>(image);
-    const int index = Count();
-    std::vector<std::int32_t> *siblings = &topLevel_;
-    if (parent != NoNode) {
-        Node &p = nodes_[static_cast<std::size_t>(parent)];
-        node.level = static_cast<std::uint16_t>(p.level + 1);
-        if (p.children < 0) {
-            p.children = static_cast<std::int32_t>(childLists_.size());
-            childLists_.emplace_back();
-            parents_.push_back(parent);
-        }
-        siblings = &childLists_[static_cast<std::size_t>(p.children)];
-    }
-    node.row = static_cast<std::int32_t>(siblings->size());
-    siblings->push_back(index);
-    pool_.append(text);
-    nodes_.push_back(node);
-    return index;
+    std::uint8_t &meta = meta_[static_cast<std::size_t>(node)];
+    meta = static_cast<std::uint8_t>(expanded ? meta | ExpandedBit : meta & LevelMask);
 }
 
 void ReferenceTree::SetAllExpanded(bool expanded)
 {
     for (const std::int32_t node : parents_)
-        nodes_[static_cast<std::size_t>(node)].expanded = expanded;
+        SetExpanded(node, expanded);
+}
+
+int ReferenceTree::AddTopLevel(std::string_view text)
+{
+    CheckRoom(NoNode, text.size());
+    pool_.Append(text.data(), text.size());
+    return Append(NoNode, 0, text.size());
+}
+
+int ReferenceTree::AddChildSlow(int parent, std::string_view text)
+{
+    CheckParent(parent);
+    CheckRoom(parent, text.size());
+    pool_.Append(text.data(), text.size());
+    return Append(parent, Level(parent) + 1, text.size());
+}
+
+int ReferenceTree::AddChildWithout(int parent, std::string_view text, char pattern)
+{
+    CheckParent(parent);
+    CheckRoom(parent, text.size());
+    pool_.MakeRoom(text.size());
+    const std::size_t start = pool_.Size();
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p < end) {
+        const auto *hit =
+            static_cast<const char *>(std::memchr(p, pattern, static_cast<std::size_t>(end - p)));
+        const char *const stop = hit ? hit : end;
+        pool_.Append(p, static_cast<std::size_t>(stop - p));
+        p = hit ? hit + 1 : end;
+    }
+    return Append(parent, Level(parent) + 1, pool_.Size() - start);
+}
+
+void ReferenceTree::CheckParent(int parent) const
+{
+    // Keeping every new node last in pre-order keeps a node's index equal to its position.
+    const bool onLastPath = parent >= 0 && parent < Count() &&
+                            static_cast<std::size_t>(Level(parent)) < lastPath_.size() &&
+                            lastPath_[static_cast<std::size_t>(Level(parent))] == parent;
+    if (!onLastPath)
+        throw std::invalid_argument("ReferenceTree::AddChild: parent is not on the last path");
+}
+
+void ReferenceTree::CheckRoom(int parent, std::size_t textSize) const
+{
+    if (Count() >= capacity_ || textSize > UINT32_MAX - pool_.Size() ||
+        (parent != NoNode && Level(parent) >= MaxLevel))
+        throw Failure("Unable to insert an item");
+}
+
+namespace {
+
+// Room for one more value, growing by half at least.
+template <typename Vector> void RoomForOne(Vector &v)
+{
+    if (v.size() == v.capacity())
+        v.reserve(v.size() + v.size() / 2 + 8);
+}
+
+} // namespace
+
+// The node's text is already the last textSize bytes of the pool. Everything that can fail
+// comes first, so that a failure leaves the tree as it was.
+int ReferenceTree::Append(int parent, int level, std::size_t textSize)
+{
+    const int index = Count();
+    const auto parentLevel = static_cast<std::size_t>(level - 1);
+    int record = -1;
+    try {
+        textEnds_.MakeRoom(1);
+        meta_.MakeRoom(1);
+        if (lastPath_.capacity() < MaxLevel + 1)
+            lastPath_.reserve(MaxLevel + 1);
+        if (parent == NoNode) {
+            RoomForOne(topLevel_);
+        } else {
+            // The parent is on the last path, so it is the last node that got children or one
+            // of its ancestors.
+            record = !parents_.empty() && parents_.back() == parent
+                         ? static_cast<int>(parents_.size()) - 1
+                         : RecordOf(parent);
+            if (parentsAt_.size() <= parentLevel)
+                parentsAt_.resize(parentLevel + 1);
+            if (lists_.size() <= parentLevel)
+                lists_.resize(parentLevel + 1);
+            if (record < 0) {
+                RoomForOne(parents_);
+                RoomForOne(children_);
+                RoomForOne(parentsAt_[parentLevel]);
+            }
+            const Children c =
+                record < 0 ? Children{} : children_[static_cast<std::size_t>(record)];
+            auto &list = lists_[parentLevel];
+            if (c.list < 0 && index != parent + 1 + c.count)
+                list.reserve(list.size() + static_cast<std::size_t>(c.count) + list.size() / 2 + 8);
+            else if (c.list >= 0)
+                RoomForOne(list);
+        }
+    } catch (...) {
+        pool_.Truncate(pool_.Size() - textSize);
+        throw;
+    }
+
+    if (parent == NoNode) {
+        topLevel_.push_back(index);
+    } else {
+        if (record < 0) {
+            // A node gets its first child while it is the last node, so the records stay in
+            // pre-order.
+            parents_.push_back(parent);
+            children_.emplace_back();
+            parentsAt_[parentLevel].push_back(parent);
+            record = static_cast<int>(children_.size()) - 1;
+        }
+        Children &c = children_[static_cast<std::size_t>(record)];
+        auto &list = lists_[parentLevel];
+        if (c.list < 0 && index != parent + 1 + c.count) {
+            // A child has children of its own: the children are no longer a run.
+            c.list = static_cast<std::int32_t>(list.size());
+            for (int k = 0; k < c.count; ++k)
+                list.push_back(parent + 1 + k);
+        }
+        if (c.list >= 0)
+            list.push_back(index);
+        ++c.count;
+    }
+    lastPath_.resize(static_cast<std::size_t>(level));
+    lastPath_.push_back(index);
+    textEnds_.PushBack(static_cast<std::uint32_t>(pool_.Size()));
+    meta_.PushBack(static_cast<std::uint8_t>(level));
+    return index;
 }
 
 } // namespace dravel

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "storage.h"
+
+#include <array>
 #include <climits>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,13 +13,21 @@ namespace dravel {
 // Image kinds of the nodes, indexes into the window's image list.
 enum NodeImage : int { CategoryImage = 0, VerbImage = 1, RootImage = 2 };
 
-// The ordered tree of nodes the window shows. Nodes live in one array in pre-order, so a
-// node's pre-order index is its position and the next node in pre-order is one step away;
-// nodes are added at the end of the pre-order (as the last child of the last node or of one
-// of its ancestors), which is how the data file builds them. Texts are bytes, kept in one pool.
+// The ordered tree of nodes the window shows. Nodes live in pre-order, so a node's pre-order
+// index is its position and the next node in pre-order is one step away; nodes are added at the
+// end of the pre-order (as the last child of the last node or of one of its ancestors), which
+// is how the data file builds them.
+//
+// A node costs five bytes besides its text: where its text ends in the one pool of texts, and
+// its level with its expanded flag. The rest follows from the pre-order: a node's parent is the
+// nearest node before it one level up, and the children of a node whose children have no
+// children of their own (a category's verbs) are the nodes right after it. Only the nodes that
+// have children keep a record, and only those whose children are not such a run keep a list.
 class ReferenceTree {
 public:
     static constexpr int NoNode = -1;
+    // The deepest level a node can have.
+    static constexpr int MaxLevel = 127;
 
     explicit ReferenceTree(int capacity = INT_MAX) : capacity_(capacity) {}
 
@@ -26,61 +36,105 @@ public:
 
     // Adds a node as the last top-level node. Throws Failure "Unable to insert an item" when
     // the tree is full.
-    int AddTopLevel(std::string_view text, int image);
+    int AddTopLevel(std::string_view text);
     // Adds a node as the last child of parent, which must be the last node or one of its
     // ancestors. Throws Failure "Unable to insert an item" when the tree is full.
-    int AddChild(int parent, std::string_view text, int image);
+    int AddChild(int parent, std::string_view text)
+    {
+        // Most nodes are one more leaf in a run of leaves, the parent's last child so far: that
+        // takes no more than appending the text and the node.
+        if (!children_.empty() && parents_.back() == parent && children_.back().list < 0 &&
+            Count() == parent + 1 + children_.back().count && Count() < capacity_ &&
+            text.size() <= UINT32_MAX - pool_.Size()) {
+            textEnds_.MakeRoom(1);
+            meta_.MakeRoom(1);
+            pool_.Append(text.data(), text.size());
+            const int index = Count();
+            const int level = Level(parent) + 1;
+            textEnds_.PushBack(static_cast<std::uint32_t>(pool_.Size()));
+            meta_.PushBack(static_cast<std::uint8_t>(level));
+            lastPath_.back() = index;
+            ++children_.back().count;
+            return index;
+        }
+        return AddChildSlow(parent, text);
+    }
+    // The same with the text without every byte pattern, as a category line names its category.
+    int AddChildWithout(int parent, std::string_view text, char pattern);
+    // Gives back the room kept for further nodes; the tree still takes more.
+    void ShrinkToFit();
 
-    int Count() const { return static_cast<int>(nodes_.size()); }
-    bool Empty() const { return nodes_.empty(); }
+    int Count() const { return static_cast<int>(meta_.Size()); }
+    bool Empty() const { return meta_.Empty(); }
 
     std::string_view Text(int node) const
     {
-        const Node &n = nodes_[static_cast<std::size_t>(node)];
-        return {pool_.data() + n.textOffset, n.textLength};
+        const auto i = static_cast<std::size_t>(node);
+        const std::uint32_t start = i == 0 ? 0 : textEnds_[i - 1];
+        return {pool_.Data() + start, textEnds_[i] - start};
     }
-    int Image(int node) const { return at(node).image; }
-    int SelectedImage(int node) const { return at(node).selectedImage; }
-    int Level(int node) const { return at(node).level; }
-    int Parent(int node) const { return at(node).parent; }
+    int Level(int node) const { return meta_[static_cast<std::size_t>(node)] & LevelMask; }
+    // The image the window shows beside the node, by its kind: root, category or verb.
+    int Image(int node) const;
+    int SelectedImage(int node) const { return Image(node); }
+    int Parent(int node) const;
     // The node's position among its parent's children (or among the top-level nodes).
-    int Row(int node) const { return at(node).row; }
-    int ChildCount(int node) const;
+    int Row(int node) const;
+    int ChildCount(int node) const { return HasChildren(node) ? ChildCountOfParent(node) : 0; }
+    // Whether the node has children: its first child would come right after it.
+    bool HasChildren(int node) const
+    {
+        const auto i = static_cast<std::size_t>(node);
+        return i + 1 < meta_.Size() && (meta_[i + 1] & LevelMask) > (meta_[i] & LevelMask);
+    }
     int Child(int node, int row) const;
     int TopLevelCount() const { return static_cast<int>(topLevel_.size()); }
     int TopLevel(int row) const { return topLevel_[static_cast<std::size_t>(row)]; }
     // The node after node in pre-order, or NoNode after the last one.
     int Next(int node) const { return node + 1 < Count() ? node + 1 : NoNode; }
 
-    bool Expanded(int node) const { return at(node).expanded; }
-    void SetExpanded(int node, bool expanded) { nodes_[static_cast<std::size_t>(node)].expanded = expanded; }
+    bool Expanded(int node) const { return meta_[static_cast<std::size_t>(node)] & ExpandedBit; }
+    void SetExpanded(int node, bool expanded);
     // Sets the expanded flag of every node that has children.
     void SetAllExpanded(bool expanded);
     // The nodes that have children, in pre-order.
     const std::vector<std::int32_t> &ParentNodes() const { return parents_; }
 
 private:
-    struct Node {
-        std::size_t textOffset = 0;
-        std::uint32_t textLength = 0;
-        std::int32_t parent = NoNode;
-        std::int32_t row = 0;
-        std::int32_t children = -1; // index into childLists_, -1 while the node has none
-        std::uint16_t level = 0;
-        std::uint8_t image = 0;
-        std::uint8_t selectedImage = 0;
-        bool expanded = false;
+    static constexpr std::uint8_t LevelMask = 0x7F;
+    static constexpr std::uint8_t ExpandedBit = 0x80;
+
+    // The children of a node that has some: a run right after it, or a list.
+    struct Children {
+        std::int32_t count = 0;
+        std::int32_t list = -1; // start in lists_[level], or -1 while they are a run
     };
 
-    const Node &at(int node) const { return nodes_[static_cast<std::size_t>(node)]; }
-    int Append(int parent, std::string_view text, int image);
+    // The record of parent in children_, or -1 when it has no children.
+    int RecordOf(int parent) const;
+    int ChildCountOfParent(int parent) const;
+    int Append(int parent, int level, std::size_t textSize);
+    int AddChildSlow(int parent, std::string_view text);
+    void CheckParent(int parent) const;
+    void CheckRoom(int parent, std::size_t textSize) const;
 
     int capacity_;
-    std::vector<Node> nodes_;
-    std::string pool_;
+    PodArray<std::uint32_t> textEnds_;
+    PodArray<std::uint8_t> meta_; // level, and ExpandedBit
+    PodArray<char> pool_;
     std::vector<std::int32_t> topLevel_;
-    std::vector<std::vector<std::int32_t>> childLists_;
-    std::vector<std::int32_t> parents_; // the owner of each child list
+    std::vector<std::int32_t> parents_; // the nodes that have children, in pre-order
+    std::vector<Children> children_;    // parallel to parents_
+    // By level: the nodes of that level that have children, in pre-order; and the children
+    // lists of that level's nodes, one after the other (only one node of a level can still
+    // get children at a time, so each list grows at the end).
+    std::vector<std::vector<std::int32_t>> parentsAt_;
+    std::vector<std::vector<std::int32_t>> lists_;
+    // The last node and its ancestors, by level.
+    std::vector<std::int32_t> lastPath_;
+    // Where the last lookups found their answer: a record, and a parent for the first levels.
+    mutable std::size_t recordHint_ = 0;
+    mutable std::array<std::size_t, 4> parentHints_{};
 };
 
 } // namespace dravel

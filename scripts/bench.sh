@@ -2,6 +2,7 @@
 # Installs what is missing, builds Dravel's benchmarks in Release mode into build-bench/ and runs
 # every benchmark program, passing extra arguments to each. Each program ends with its targets,
 # one "name: value (target <= limit)" line each; the script fails when any program misses one.
+# Last, it reloads a generated ten-million-verb file once and prints the time and peak memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench
@@ -19,4 +20,6 @@ for bench in "${benches[@]}"; do
     echo "=== $(basename "$bench")"
     "$bench" "$@" || status=1
 done
+echo "=== big_load"
+"$dir/bin/big_load" || status=1
 exit $status

@@ -170,7 +170,9 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     RawLines lines;
     const int openFiles = test::OpenFileCount();
 
-    ReloadData(tree, lines, path);
+    const ReloadOutcome loaded = ReloadData(tree, lines, path);
+    loaded.ThrowIfFailed();
+    EXPECT_TRUE(loaded.utf8);
     EXPECT_EQ(tree.Count(), 5);
     EXPECT_TRUE(tree.Expanded(0));
     EXPECT_FALSE(tree.Expanded(1));
@@ -179,28 +181,32 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
 
     // The file is deleted: the tree empties, the raw lines stay from the last load.
     std::filesystem::remove(path);
+    const ReloadOutcome missing = ReloadData(tree, lines, path);
     try {
-        ReloadData(tree, lines, path);
+        missing.ThrowIfFailed();
         ADD_FAILURE() << "no failure";
     } catch (const Failure &f) {
         EXPECT_EQ(std::string(f.what()), "File not found");
     }
+    EXPECT_FALSE(missing.utf8); // no text to show
     EXPECT_TRUE(tree.Empty());
     EXPECT_EQ(lines.Count(), 7u);
 
     // A directory in its place fails at the header: the file is still released.
     std::filesystem::create_directory(path);
-    EXPECT_THROW(ReloadData(tree, lines, path), Failure);
+    EXPECT_THROW(ReloadData(tree, lines, path).ThrowIfFailed(), Failure);
     EXPECT_TRUE(tree.Empty());
     EXPECT_EQ(lines.Count(), 7u);
     EXPECT_EQ(test::OpenFileCount(), openFiles);
 
     // The file comes back with other content.
     std::filesystem::remove(path);
-    dir.write("dravel.dat", "new\r\n.C\r\nEOF\r\n");
-    ReloadData(tree, lines, path);
+    dir.write("dravel.dat", "new\r\n.C\r\nEOF\r\n\xE4\r\n");
+    const ReloadOutcome reloaded = ReloadData(tree, lines, path);
+    reloaded.ThrowIfFailed();
+    EXPECT_FALSE(reloaded.utf8); // a byte of Windows-1252 after the end marker
     EXPECT_EQ(tree.Text(0), "Dravel File vnew");
-    EXPECT_EQ(lines.Count(), 3u);
+    EXPECT_EQ(lines.Count(), 4u);
     EXPECT_EQ(test::OpenFileCount(), openFiles);
 }
 
@@ -244,10 +250,10 @@ TEST(ReloadData, FollowsAFileChangedBetweenReloads)
     };
     ReferenceTree tree;
     RawLines lines;
-    ReloadData(tree, lines, path);
+    ReloadData(tree, lines, path).ThrowIfFailed();
     for (const Step &step : steps) {
         step.change();
-        ReloadData(tree, lines, path);
+        ReloadData(tree, lines, path).ThrowIfFailed();
         EXPECT_EQ(Dump(tree), step.tree) << step.what;
         EXPECT_EQ(lines.Count(), step.lines) << step.what;
     }

@@ -833,9 +833,6 @@ private slots:
 
     void displayCodecFollowsTheFile()
     {
-        QVERIFY(IsValidUtf8("plain \xC3\x84 \xE2\x82\xAC \xF0\x9F\x98\x80"));
-        for (const char *bad : {"\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xE4pfel"})
-            QVERIFY2(!IsValidUtf8(bad), bad);
         DisplayCodec codec;
         QCOMPARE(codec.Encode(QString::fromUtf16(u"\u4E2D")), std::nullopt);
 

@@ -1,4 +1,5 @@
 #include "base/failure.h"
+#include "refdata/encoding.h"
 #include "refdata/linereader.h"
 #include "refdata/rawlines.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 using namespace dravel;
@@ -52,11 +54,40 @@ const ReaderCase ReaderCases[] = {
     {"no final line end", "a\r\nEOF", {"a", "EOF"}, {"a", "EOF"}},
     {"empty file", "", {}, {}},
     {"only a line end", "\r\n", {""}, {""}},
-    {"Ctrl+Z mid-line", "ab\x1a" "cd\r\nef", {"ab"}, {"ab\x1a" "cd", "ef"}},
-    {"Ctrl+Z at a line start", "a\r\n\x1a" "b", {"a"}, {"a", "\x1a" "b"}},
+    {"Ctrl+Z mid-line",
+     "ab\x1a"
+     "cd\r\nef",
+     {"ab"},
+     {"ab\x1a"
+      "cd",
+      "ef"}},
+    {"Ctrl+Z at a line start",
+     "a\r\n\x1a"
+     "b",
+     {"a"},
+     {"a", "\x1a"
+           "b"}},
     {"NUL", "a\0b\r\nc"s, {"a\0b"s, "c"}, {"a"}},
     {"NUL first", "\0a\r\n"s, {"\0a"s}, {}},
     {"high bytes", "\x80\xC4\xFF\r\n\x9D", {"\x80\xC4\xFF", "\x9D"}, {"\x80\xC4\xFF", "\x9D"}},
+    {"other control bytes are ordinary",
+     "a\tb\x0B\x0C\x01\r\n",
+     {"a\tb\x0B\x0C\x01"},
+     {"a\tb\x0B\x0C\x01"}},
+    {"line ends on both sides of a 64-byte block edge",
+     std::string(63, 'a') + "\r\n" + std::string(62, 'b') + "\n\r" + "c",
+     {std::string(63, 'a'), std::string(62, 'b') + "\n", "c"},
+     {std::string(63, 'a'), std::string(62, 'b'), "", "c"}},
+    {"NUL past the first block",
+     std::string(70, 'a') + "\r\nb"s + '\0' + "c\r\nd",
+     {std::string(70, 'a'), "b"s + '\0' + "c", "d"},
+     {std::string(70, 'a'), "b"}},
+    {"Ctrl+Z past the first block",
+     std::string(100, 'a') + "\r\nb\x1a"
+                             "c",
+     {std::string(100, 'a'), "b"},
+     {std::string(100, 'a'), "b\x1a"
+                             "c"}},
 };
 
 TEST(SequentialReader, CutsLinesAtCrAndStopsAtCtrlZ)
@@ -81,16 +112,82 @@ TEST(SequentialReader, CutsLinesAtCrAndStopsAtCtrlZ)
     }
 }
 
-TEST(RawLines, SplitsTheWholeFile)
+TEST(SequentialReader, LineLongerThanItsBufferAndCrLfAcrossReads)
 {
-    for (const auto &c : ReaderCases) {
-        SCOPED_TRACE(c.what);
-        RawLines lines;
-        lines.Assign(c.bytes);
-        Lines got;
-        for (std::size_t i = 0; i < lines.Count(); ++i)
-            got.emplace_back(lines.At(i));
-        EXPECT_EQ(got, c.whole);
+    // Reads of 64 KiB: the first line fills more than one, and the CR LF after the second line
+    // falls on the border between two reads.
+    const std::string first(70'000, 'x');
+    const std::string second(2 * 65'536 - first.size() - 2 - 1, 'y');
+    MemorySource source(first + "\r\n" + second + "\r\nz", 65'536);
+    SequentialReader reader(source);
+    Lines got;
+    std::string line;
+    while (reader.ReadLine(line))
+        got.push_back(line);
+    EXPECT_EQ(got, (Lines{first, second, "z"}));
+}
+
+TEST(RawLines, SplitsTheWholeFileWithEitherEntryWidth)
+{
+    for (const auto width : {LineEntryWidth::Compact, LineEntryWidth::Wide}) {
+        for (const auto &c : ReaderCases) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (width == LineEntryWidth::Wide ? " wide" : " compact"));
+            RawLines lines;
+            lines.Assign(c.bytes, width);
+            Lines got;
+            for (std::size_t i = 0; i < lines.Count(); ++i)
+                got.emplace_back(lines.At(i));
+            EXPECT_EQ(got, c.whole);
+        }
+    }
+}
+
+TEST(RawLines, CompactEntriesOnlyWhileOffsetAndLengthFitIn32Bits)
+{
+    const struct {
+        std::uint64_t size;
+        LineEntryWidth width;
+    } cases[] = {
+        {0, LineEntryWidth::Compact},
+        {UINT32_MAX, LineEntryWidth::Compact},
+        {std::uint64_t(UINT32_MAX) + 1, LineEntryWidth::Wide},
+        {std::uint64_t(1) << 40, LineEntryWidth::Wide},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LineEntryWidthFor(c.size), c.width) << c.size;
+}
+
+TEST(Encoding, WholeTextIsUtf8OrNot)
+{
+    const struct {
+        std::string bytes;
+        bool utf8; // of the text up to its first NUL
+    } cases[] = {
+        {"plain ASCII\r\n", true},
+        {"", true},
+        {"plain \xC3\x84 \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+        {"\xC3", false}, // cut short by the end
+        {"\xE2\x82", false},
+        {"\xC0\x80", false},         // overlong
+        {"\xED\xA0\x80", false},     // surrogate
+        {"\xF4\x90\x80\x80", false}, // past U+10FFFF
+        {"\x80", false},             // a continuation byte first
+        {"\xE4pfel", false},
+        {"\xC3\x84\r\n\xE4\r\n", false}, // one 1252 byte on a later line
+        {"ok\0\xFF"s, true},             // after a NUL nothing counts
+        {"\xC3\0\x84"s, false},          // a NUL cuts the sequence short
+    };
+    for (const auto &c : cases) {
+        // Every position of the text against the 64-byte blocks the splitter looks at.
+        for (std::size_t shift = 0; shift <= 70; ++shift) {
+            const std::string bytes = std::string(shift, 'a') + c.bytes;
+            SCOPED_TRACE(testing::PrintToString(bytes));
+            RawLines lines;
+            lines.Assign(bytes);
+            EXPECT_EQ(lines.IsUtf8(), c.utf8);
+            EXPECT_EQ(IsValidUtf8(bytes.substr(0, bytes.find('\0'))), c.utf8);
+        }
     }
 }
 

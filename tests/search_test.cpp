@@ -11,14 +11,14 @@ namespace {
 ReferenceTree SampleTree()
 {
     ReferenceTree tree;
-    const int root = tree.AddTopLevel("Dravel File v2.0 Sample", RootImage);
-    const int strings = tree.AddChild(root, "Strings", CategoryImage); // 1
-    tree.AddChild(strings, "strlen", VerbImage);                       // 2
-    tree.AddChild(strings, "STRCPY", VerbImage);                       // 3
-    tree.AddChild(strings, "\xC4pfel", VerbImage);                     // 4
-    const int math = tree.AddChild(root, "Math", CategoryImage);       // 5
-    tree.AddChild(math, "sin", VerbImage);                             // 6
-    tree.AddChild(math, "strtod", VerbImage);                          // 7
+    const int root = tree.AddTopLevel("Dravel File v2.0 Sample");
+    const int strings = tree.AddChild(root, "Strings"); // 1
+    tree.AddChild(strings, "strlen");                   // 2
+    tree.AddChild(strings, "STRCPY");                   // 3
+    tree.AddChild(strings, "\xC4pfel");                 // 4
+    const int math = tree.AddChild(root, "Math");       // 5
+    tree.AddChild(math, "sin");                         // 6
+    tree.AddChild(math, "strtod");                      // 7
     return tree;
 }
 

@@ -254,18 +254,6 @@ void TMainForm::FormCreate()
 
 // ---- Loading ------------------------------------------------------------------------------
 
-namespace {
-
-bool TreeTextsAreUtf8(const ReferenceTree &tree)
-{
-    for (int i = 0; i < tree.Count(); ++i)
-        if (!IsValidUtf8(tree.Text(i)))
-            return false;
-    return true;
-}
-
-} // namespace
-
 void TMainForm::LoadTree()
 {
     // The view sees the tree again when this scope ends, also when the load fails part-way: it
@@ -284,25 +272,14 @@ void TMainForm::LoadTree()
 
 void TMainForm::ReloadData()
 {
-    // Once the reload has ended, however far it got, the texts are shown as UTF-8 when the whole
-    // file just read is UTF-8; when the raw lines could not be read, the tree's texts decide.
-    // Nothing is painted before that.
-    struct CodecScope {
-        TMainForm &form;
-        bool linesRead = false;
-        ~CodecScope()
-        {
-            const bool utf8 = linesRead ? IsValidUtf8(form.FLines.Text())
-                                        : !form.tree_.Empty() && TreeTextsAreUtf8(form.tree_);
-            if (utf8 != form.codec_.IsUtf8()) {
-                form.codec_.SetUtf8(utf8);
-                form.model_->TextsChanged();
-            }
-        }
-    } codec{*this};
-    LoadTree();
-    ReloadRawLines(FLines, FDataFileName);
-    codec.linesRead = true;
+    // The view asks nothing while the core reloads; it then shows whatever the reload left,
+    // decoded as the reload says, and only then is a failure reported.
+    model_->BeginReset();
+    const ReloadOutcome outcome = dravel::ReloadData(tree_, FLines, FDataFileName);
+    codec_.SetUtf8(outcome.utf8);
+    model_->EndReset();
+    ApplyExpansion();
+    outcome.ThrowIfFailed();
 }
 
 void TMainForm::ApplyExpansion()

@@ -25,6 +25,4 @@ private:
     bool utf8_ = false;
 };
 
-bool IsValidUtf8(std::string_view bytes);
-
 } // namespace dravel

@@ -23,12 +23,6 @@ int ReferenceTreeModel::NodeOf(const QModelIndex &index)
     return index.isValid() ? static_cast<int>(index.internalId()) : ReferenceTree::NoNode;
 }
 
-void ReferenceTreeModel::TextsChanged()
-{
-    emit layoutAboutToBeChanged();
-    emit layoutChanged();
-}
-
 QModelIndex ReferenceTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
     if (column != 0 || row < 0 || row >= rowCount(parent))
@@ -58,7 +52,9 @@ int ReferenceTreeModel::columnCount(const QModelIndex &) const
 
 bool ReferenceTreeModel::hasChildren(const QModelIndex &parent) const
 {
-    return rowCount(parent) > 0;
+    if (!parent.isValid())
+        return tree_.TopLevelCount() > 0;
+    return parent.column() == 0 && tree_.HasChildren(NodeOf(parent));
 }
 
 QVariant ReferenceTreeModel::data(const QModelIndex &index, int role) const
@@ -86,7 +82,7 @@ Qt::ItemFlags ReferenceTreeModel::flags(const QModelIndex &index) const
     // Telling the view which items never have children spares it a persistent index per verb
     // in Expand All, which makes Expand All, Collapse All and the next reload several times faster.
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (tree_.ChildCount(NodeOf(index)) == 0)
+    if (!tree_.HasChildren(NodeOf(index)))
         flags |= Qt::ItemNeverHasChildren;
     return flags;
 }

@@ -24,8 +24,6 @@ public:
     // Brackets a change of the whole tree; the view asks nothing in between.
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
-    // Tells the view every text may look different now (the codec changed).
-    void TextsChanged();
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
