@@ -81,4 +81,9 @@ std::optional<std::int32_t> ParseStoredInteger(std::string_view text)
     return ParseDecimal(text);
 }
 
+bool ParseStoredFlag(std::string_view text, bool fallback)
+{
+    return ParseStoredInteger(text).value_or(fallback ? 1 : 0) != 0;
+}
+
 } // namespace dravel

@@ -16,4 +16,8 @@ namespace dravel {
 // significant digits and is taken as the 32-bit pattern it spells, so "$FFFFFFFF" is -1.
 std::optional<std::int32_t> ParseStoredInteger(std::string_view text);
 
+// Reads a stored flag: true when the text is a whole number other than zero, false when it is
+// zero; a text that is no whole number (a word such as "yes", an empty text) gives fallback.
+bool ParseStoredFlag(std::string_view text, bool fallback);
+
 } // namespace dravel

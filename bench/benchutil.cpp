@@ -75,27 +75,11 @@ benchmark::internal::Benchmark *Configure(benchmark::internal::Benchmark *bench,
         ->ReportAggregatesOnly(true);
 }
 
-TempDir::TempDir(const char *prefix)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
-    if (::mkdtemp(pattern.data()))
-        path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    if (!path_.empty())
-        std::filesystem::remove_all(path_, ignored);
-}
-
 DataFiles::DataFiles(std::span<const std::size_t> verbCounts)
 {
-    if (dir_.Path().empty())
-        throw std::runtime_error("Cannot create a temporary directory for the data files");
     for (const std::size_t verbs : verbCounts) {
         File file;
-        file.path = (dir_.Path() / ("synthetic-" + std::to_string(verbs) + ".dat")).string();
+        file.path = (dir_.path() / ("synthetic-" + std::to_string(verbs) + ".dat")).string();
         file.size = WriteDataFile(file.path, verbs);
         files_[verbs] = std::move(file);
     }

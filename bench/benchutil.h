@@ -1,10 +1,11 @@
 #pragma once
 
+#include "testutil.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
@@ -15,20 +16,6 @@ namespace dravel::bench {
 
 // The verb counts every benchmark is run for.
 inline constexpr std::size_t VerbCounts[] = {10'000, 100'000, 1'000'000};
-
-// A new directory under the system's temporary directory, its name starting with prefix, removed
-// with everything in it at the end. Path() is empty when it could not be created.
-class TempDir {
-public:
-    explicit TempDir(const char *prefix);
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::filesystem::path &Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // A temporary directory with one synthetic data file per verb count, removed with it.
 class DataFiles {
@@ -43,7 +30,7 @@ private:
         std::string path;
         std::uintmax_t size = 0;
     };
-    TempDir dir_{"dravel-bench"};
+    test::TempDir dir_{"dravel-bench"};
     std::map<std::size_t, File> files_;
 };
 

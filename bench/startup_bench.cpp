@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -79,14 +80,16 @@ int main(int argc, char **argv)
     if (!InitBenchmarks(argc, argv))
         return 2;
     // The probes' settings and error output.
-    const TempDir config("dravel-startup");
-    if (config.Path().empty()) {
-        std::fprintf(stderr, "cannot create a settings directory\n");
+    std::optional<dravel::test::TempDir> config;
+    try {
+        config.emplace("dravel-startup");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "cannot create a settings directory: %s\n", e.what());
         return 1;
     }
-    ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config->path().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::string log = (config.Path() / "probe.log").string();
+    const std::string log = (config->path() / "probe.log").string();
 
     // One untimed start each, which also puts the libraries in the page cache.
     for (const Probe &probe : {BareProbe, TextProbe, DravelProbe})

@@ -9,9 +9,11 @@
 #include "refdata/search.h"
 #include "refdata/textparts.h"
 
+#include "memorysource.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,32 +40,16 @@ std::vector<std::string_view> PlainSplit(std::string_view bytes)
     return lines;
 }
 
-class FuzzSource : public dravel::ByteSource {
-public:
-    explicit FuzzSource(std::string_view bytes) : bytes_(bytes) {}
-    std::size_t Read(char *buffer, std::size_t size) override
-    {
-        // Small, varying pieces put line ends across buffer boundaries.
-        const std::size_t piece = 1 + (pos_ * 7 + bytes_.size()) % 13;
-        const std::size_t n = std::min({size, piece, bytes_.size() - pos_});
-        std::memcpy(buffer, bytes_.data() + pos_, n);
-        pos_ += n;
-        return n;
-    }
-    void Close() override {}
-
-private:
-    std::string_view bytes_;
-    std::size_t pos_ = 0;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
 
-    FuzzSource source(bytes);
+    // Small, varying pieces put line ends across buffer boundaries.
+    dravel::test::MemorySource source(std::string(bytes), [size](std::size_t position) {
+        return 1 + (position * 7 + size) % 13;
+    });
     dravel::ReferenceTree tree;
     dravel::LoadTree(tree, source);
 

@@ -1,7 +1,6 @@
 #include "linereader.h"
 
 #include <bit>
-#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -16,6 +15,10 @@ constexpr std::size_t ChunkSize = 64 * 1024;
 constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr char CtrlZ = '\x1a';
+
+} // namespace
+
+namespace {
 
 constexpr std::size_t Block = 64;
 

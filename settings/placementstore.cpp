@@ -1,6 +1,7 @@
 #include "settings/placementstore.h"
 
 #include "base/failure.h"
+#include "base/programfacts.h"
 #include "base/storedvalue.h"
 
 #include <QFile>
@@ -47,32 +48,40 @@ void PlaceSettingsWhenHomeIsUnknown()
 
 PlacementStore::PlacementStore()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                            QStringLiteral("Pennick"), QStringLiteral("Dravel")))
+                                            QLatin1String(OrganizationName),
+                                            QLatin1String(ApplicationName)))
 {
 }
 
 PlacementStore::~PlacementStore() = default;
 
-int PlacementStore::ReadInteger(std::string_view name, int defaultValue) const
+std::optional<std::string> PlacementStore::ReadText(std::string_view name) const
 {
     const QString key = Key(name);
     if (!settings_->contains(key))
-        return defaultValue;
+        return std::nullopt;
     // A value with no data at all, whatever its type ("@Invalid()", "@ByteArray()"), counts as
     // absent. Anything else QSettings turns into another type (a list, "@ByteArray(...)", a
     // registry DWORD) is not a text Dravel wrote.
     const QVariant value = settings_->value(key);
     if (!value.isValid() ||
         (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty()))
-        return defaultValue;
+        return std::nullopt;
     if (value.typeId() != QMetaType::QString)
         throw Failure("Invalid data type for " + Quoted(name));
-    return ParseStoredInteger(value.toString().toStdString()).value_or(defaultValue);
+    return value.toString().toStdString();
+}
+
+int PlacementStore::ReadInteger(std::string_view name, int defaultValue) const
+{
+    const std::optional<std::string> text = ReadText(name);
+    return text ? ParseStoredInteger(*text).value_or(defaultValue) : defaultValue;
 }
 
 bool PlacementStore::ReadFlag(std::string_view name, bool defaultValue) const
 {
-    return ReadInteger(name, defaultValue ? 1 : 0) != 0;
+    const std::optional<std::string> text = ReadText(name);
+    return text ? ParseStoredFlag(*text, defaultValue) : defaultValue;
 }
 
 void PlacementStore::WriteInteger(std::string_view name, int value)

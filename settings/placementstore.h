@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 class QSettings;
@@ -28,7 +30,8 @@ public:
     // integer (see ParseStoredInteger in base/storedvalue.h), or when it holds no data at all. A
     // value stored with data as anything but one text fails with "Invalid data type for '<name>'".
     int ReadInteger(std::string_view name, int defaultValue) const;
-    // ReadInteger with 1 or 0 as the default; true when the result is not zero.
+    // The value called name as a flag (see ParseStoredFlag in base/storedvalue.h); defaultValue
+    // when it is absent or holds no data; the same data type failure as ReadInteger.
     bool ReadFlag(std::string_view name, bool defaultValue) const;
 
     // Stores value as its decimal text and writes the store out at once; when that fails, fails
@@ -38,6 +41,8 @@ public:
     void WriteFlag(std::string_view name, bool value);
 
 private:
+    // The value's text, or nothing when it is absent or holds no data; fails on any other type.
+    std::optional<std::string> ReadText(std::string_view name) const;
     std::unique_ptr<QSettings> settings_;
 };
 

@@ -1,12 +1,16 @@
 // Tests of the About box, run on the real widgets (offscreen).
 
+#include "base/memorystatus.h"
 #include "ui/about.h"
 #include "ui/identity.h"
+
+#include "guitestutil.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFont>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QList>
@@ -16,13 +20,14 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using dravel::TAboutForm;
 
@@ -54,22 +59,11 @@ QPushButton *OKButton(const TAboutForm &form) {
     return Child<QPushButton>(form, "OKButton");
 }
 
-// The box's scale: at least its line height over 13, more where its captions come out wider
-// than the layout's (checked below: no caption runs into its neighbour).
-double Scale(const TAboutForm &form) {
-    return form.LayoutScale();
-}
-
-// The layout's pixels scaled the way the box scales them.
-int Scaled(const TAboutForm &form, int pixels) {
-    return static_cast<int>(std::lround(pixels * Scale(form)));
-}
-
-// Runs the box with exec(). Once it is up, `answer` gets the modal widget (null if there is none);
-// whatever the answer leaves open is then closed with the OK button, so exec() always returns.
+// Runs the box with exec(), answered for real: once it is up, answer gets it; whatever the answer
+// leaves open is then closed with the OK button, so exec() always returns.
 int ExecAnswered(TAboutForm &form, const std::function<void(QWidget *modal)> &answer) {
-    QTimer::singleShot(0, &form, [&form, answer] {
-        answer(QApplication::activeModalWidget());
+    dravel::test::AnswerNextModal([&form, answer](QWidget *modal) {
+        answer(modal);
         if (form.isVisible())
             QTest::mouseClick(OKButton(form), Qt::LeftButton);
     });
@@ -94,6 +88,42 @@ QFont LargeFont() {
     return font;
 }
 
+// The box as it first shows, in the application font of the moment.
+struct ShownBox {
+    ShownBox() { form.show(); }
+
+    TestIdentity identity;
+    TAboutForm form{identity};
+};
+
+// The data of the layout tests: the default font and a large one.
+void AddFontRows() {
+    QTest::addColumn<bool>("large");
+    QTest::newRow("default font") << false;
+    QTest::newRow("large font") << true;
+}
+
+// The box's controls, in the order they were made.
+QList<QWidget *> Controls(const TAboutForm &form) {
+    return form.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The captions and their values, line by line.
+constexpr std::pair<const char *, const char *> CaptionsAndValues[] = {
+    {"Label4", "url"}, {"PhMemT", "PhMem"}, {"Label2", "freephymem"}, {"Label1", "UsMemP"}};
+
+// The lines of the box from top to bottom, each with the controls on it.
+const std::vector<std::vector<const char *>> LinesFromTop = {{"PN"},
+                                                             {"V"},
+                                                             {"Label3"},
+                                                             {"Copyright"},
+                                                             {"Label4", "url"},
+                                                             {"Bevel1"},
+                                                             {"PhMemT", "PhMem"},
+                                                             {"Label2", "freephymem"},
+                                                             {"Label1", "UsMemP"},
+                                                             {"Bevel2"},
+                                                             {"OKButton"}};
 } // namespace
 
 class UrlCatcher : public QObject {
@@ -112,23 +142,19 @@ class AboutTest : public QObject {
 private slots:
     void initTestCase() { QApplication::setWindowIcon(SolidIcon(Qt::red)); }
 
-    // Memory figures.
-    void megabytesText_data();
-    void megabytesText();
-    void loadText_data();
-    void loadText();
-    void parseMemoryStatus_data();
-    void parseMemoryStatus();
-    void readsThisMachinesMemory();
-
-    // The box.
     void textsAfterShowing_data();
     void textsAfterShowing();
     void showsTheApplicationIcon();
-    void sizeScalesWithTheFont_data();
-    void sizeScalesWithTheFont();
-    void labelsFitTheirTextsAtTheirAnchors_data();
-    void labelsFitTheirTextsAtTheirAnchors();
+    void fixedSizeDialogFrame();
+    void layoutScalesWithTheFont();
+    void noTextClipped_data() { AddFontRows(); }
+    void noTextClipped();
+    void noControlOverlapsAnother_data() { AddFontRows(); }
+    void noControlOverlapsAnother();
+    void linesLineUp_data() { AddFontRows(); }
+    void linesLineUp();
+    void valuesAreRightAligned_data() { AddFontRows(); }
+    void valuesAreRightAligned();
     void keys_data();
     void keys();
     void okButtonIsTheOnlyTabStop();
@@ -139,91 +165,6 @@ private slots:
     void centredFirstThenKeepsItsPosition_data();
     void centredFirstThenKeepsItsPosition();
 };
-
-void AboutTest::megabytesText_data() {
-    QTest::addColumn<quint64>("bytes");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << quint64(0) << QStringLiteral("0 MB");
-    QTest::newRow("just under a megabyte") << quint64(999'999) << QStringLiteral("0 MB");
-    QTest::newRow("one megabyte") << quint64(1'000'000) << QStringLiteral("1 MB");
-    QTest::newRow("512 MiB") << quint64(536'870'912) << QStringLiteral("536 MB");
-    QTest::newRow("largest 32-bit count") << quint64(4'294'967'295) << QStringLiteral("4294 MB");
-    QTest::newRow("24 GiB") << quint64(25'769'803'776) << QStringLiteral("25769 MB");
-    QTest::newRow("1 TiB") << quint64(1'099'511'627'776) << QStringLiteral("1099511 MB");
-}
-
-void AboutTest::megabytesText() {
-    QFETCH(quint64, bytes);
-    QFETCH(QString, text);
-    QCOMPARE(dravel::MegabytesText(bytes), text);
-}
-
-void AboutTest::loadText_data() {
-    QTest::addColumn<unsigned>("percent");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("idle") << 0u << QStringLiteral("0 %");
-    QTest::newRow("some") << 37u << QStringLiteral("37 %");
-    QTest::newRow("full") << 100u << QStringLiteral("100 %");
-}
-
-void AboutTest::loadText() {
-    QFETCH(unsigned, percent);
-    QFETCH(QString, text);
-    QCOMPARE(dravel::LoadText(percent), text);
-}
-
-void AboutTest::parseMemoryStatus_data() {
-    QTest::addColumn<QByteArray>("meminfo");
-    QTest::addColumn<quint64>("total");
-    QTest::addColumn<quint64>("available");
-    QTest::addColumn<unsigned>("load");
-
-    QTest::newRow("typical") << QByteArray("MemTotal:       16000000 kB\n"
-                                           "MemFree:          900000 kB\n"
-                                           "MemAvailable:    4000001 kB\n"
-                                           "Buffers:          120000 kB\n"
-                                           "SwapTotal:       2097148 kB\n"
-                                           "SwapFree:        2097148 kB\n")
-                             << quint64(16'000'000) * 1024 << quint64(4'000'001) * 1024
-                             << 74u; // 74.99999 %, truncated
-    QTest::newRow("more than 4 GB, all in use")
-        << QByteArray("MemAvailable:          0 kB\n"
-                      "MemTotal:     1073741824 kB\n")
-        << quint64(1'073'741'824) * 1024 << quint64(0) << 100u;
-    QTest::newRow("old kernel without MemAvailable")
-        << QByteArray("MemTotal:        1000000 kB\n"
-                      "MemFree:          250000 kB\n"
-                      "Buffers:           10000 kB\n")
-        << quint64(1'000'000) * 1024 << quint64(250'000) * 1024 << 75u;
-    QTest::newRow("available above total")
-        << QByteArray("MemTotal: 1000 kB\nMemAvailable: 5000 kB\n") << quint64(1000) * 1024
-        << quint64(1000) * 1024 << 0u;
-    QTest::newRow("empty") << QByteArray() << quint64(0) << quint64(0) << 0u;
-    QTest::newRow("garbage") << QByteArray("MemTotal: lots\nnonsense\n") << quint64(0) << quint64(0)
-                             << 0u;
-}
-
-void AboutTest::parseMemoryStatus() {
-    QFETCH(QByteArray, meminfo);
-    QFETCH(quint64, total);
-    QFETCH(quint64, available);
-    QFETCH(unsigned, load);
-
-    const dravel::MemoryStatus status = dravel::ParseMemoryStatus(meminfo);
-    QCOMPARE(status.total, total);
-    QCOMPARE(status.available, available);
-    QCOMPARE(status.load, load);
-}
-
-void AboutTest::readsThisMachinesMemory() {
-    const dravel::MemoryStatus status = dravel::ReadMemoryStatus();
-    QVERIFY(status.total > 0);
-    QVERIFY(status.available <= status.total);
-    QVERIFY(status.load <= 100);
-    QCOMPARE(dravel::TotalPhysicalMemoryText(), dravel::MegabytesText(status.total));
-    QVERIFY(dravel::FreePhysicalMemoryText().endsWith(QLatin1String(" MB")));
-    QVERIFY(dravel::MemoryLoadText().endsWith(QLatin1String(" %")));
-}
 
 void AboutTest::textsAfterShowing_data() {
     QTest::addColumn<QString>("name");
@@ -277,107 +218,148 @@ void AboutTest::showsTheApplicationIcon() {
              Qt::AlignLeft | Qt::AlignTop);
 }
 
-void AboutTest::sizeScalesWithTheFont_data() {
-    QTest::addColumn<bool>("large");
-    QTest::newRow("default font") << false;
-    QTest::newRow("large font") << true;
-}
-
-void AboutTest::sizeScalesWithTheFont() {
-    QFETCH(bool, large);
-    const AppFont font(large ? LargeFont() : QApplication::font());
-
-    TestIdentity identity;
-    TAboutForm form(identity);
-    form.show();
-    QVERIFY(Scale(form) >= QFontMetrics(form.font()).height() / 13.0 - 0.01);
-    const QSize client(Scaled(form, 238), Scaled(form, 210));
-    QCOMPARE(form.size(), client);
-    QCOMPARE(form.minimumSize(), client);
-    QCOMPARE(form.maximumSize(), client);
-    if (large)
-        QVERIFY(client.width() > 238 * 3 / 2);
-
+void AboutTest::fixedSizeDialogFrame() {
+    const ShownBox box;
+    const TAboutForm &form = box.form;
+    QCOMPARE(form.minimumSize(), form.size());
+    QCOMPARE(form.maximumSize(), form.size());
     const Qt::WindowFlags flags = form.windowFlags();
     QVERIFY(flags & Qt::WindowTitleHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+}
 
-    // The OK button and the etched lines stay in the scaled layout.
-    QCOMPARE(OKButton(form)->geometry(),
-             QRect(QPoint(Scaled(form, 95), Scaled(form, 180)),
-                   QPoint(Scaled(form, 95 + 75) - 1, Scaled(form, 180 + 25) - 1)));
-    const struct {
-        const char *name;
-        int top;
-    } bevels[] = {{"Bevel1", 104}, {"Bevel2", 163}};
-    for (const auto &[name, top] : bevels) {
-        const QWidget *line = Child<QWidget>(form, name);
-        QCOMPARE(line->geometry().bottom() + 1, Scaled(form, top + 10));
-        QCOMPARE(line->height(), 2);
-        QCOMPARE(line->x(), Scaled(form, 48));
-        QCOMPARE(line->geometry().right() + 1, Scaled(form, 48 + 185));
+void AboutTest::layoutScalesWithTheFont() {
+    const ShownBox normal;
+    const AppFont font(LargeFont());
+    const ShownBox large;
+
+    // The whole box grows with the font, keeping its proportions and staying of fixed size.
+    const double ratio = double(large.form.width()) / normal.form.width();
+    QVERIFY2(ratio > 1.5, qPrintable(QString::number(ratio)));
+    // Both sizes are rounded to whole pixels, and so is every edge: a pixel off in the small box
+    // can be ratio pixels off in the large one.
+    const auto near = [ratio](int big, int small) {
+        return std::abs(big - small * ratio) <= 1 + ratio;
+    };
+    QVERIFY(near(large.form.height(), normal.form.height()));
+    QCOMPARE(large.form.minimumSize(), large.form.size());
+    QCOMPARE(large.form.maximumSize(), large.form.size());
+
+    // Every control keeps its place in the layout: the edge it is anchored at (the right one for
+    // right-aligned texts), its top and its bottom move by the same ratio, and what has no text
+    // to fit keeps its width's share too. An etched line is drawn at the bottom of its place.
+    for (const QWidget *control : Controls(normal.form)) {
+        const QString name = control->objectName();
+        const QWidget *big = Child<QWidget>(large.form, qPrintable(name));
+        const QRect a = control->geometry();
+        const QRect b = big->geometry();
+        const auto *label = qobject_cast<const QLabel *>(control);
+        const bool right = label && (label->alignment() & Qt::AlignRight);
+        const int edge = right ? a.x() + a.width() : a.x();
+        const int bigEdge = right ? b.x() + b.width() : b.x();
+        QVERIFY2(near(bigEdge, edge), qPrintable(name));
+        const bool etchedLine = !label && qobject_cast<const QFrame *>(control);
+        if (!etchedLine)
+            QVERIFY2(near(b.y(), a.y()), qPrintable(name));
+        QVERIFY2(near(b.y() + b.height(), a.y() + a.height()), qPrintable(name));
+        if (!label || label->text().isEmpty())
+            QVERIFY2(near(b.width(), a.width()), qPrintable(name));
     }
 }
 
-void AboutTest::labelsFitTheirTextsAtTheirAnchors_data() {
-    QTest::addColumn<bool>("large");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("rightAligned");
-    QTest::addColumn<int>("edge");  // the anchored edge in layout pixels
-    QTest::addColumn<int>("width"); // the place's width in layout pixels
+void AboutTest::noTextClipped() {
+    QFETCH(bool, large);
+    const AppFont font(large ? LargeFont() : QApplication::font());
+    const ShownBox box;
+    const QRect client = box.form.rect();
+    for (const QWidget *control : Controls(box.form)) {
+        const QString name = control->objectName();
+        QVERIFY2(client.contains(control->geometry()), qPrintable(name));
+        if (const auto *label = qobject_cast<const QLabel *>(control)) {
+            const QSize needed = label->sizeHint();
+            QVERIFY2(label->width() >= needed.width() && label->height() >= needed.height(),
+                     qPrintable(QStringLiteral("%1: %2x%3 for %4x%5 of \"%6\"")
+                                    .arg(name)
+                                    .arg(label->width())
+                                    .arg(label->height())
+                                    .arg(needed.width())
+                                    .arg(needed.height())
+                                    .arg(label->text())));
+        }
+    }
+    const QPushButton *ok = OKButton(box.form);
+    QVERIFY(ok->width() >= ok->fontMetrics().horizontalAdvance(QStringLiteral("OK")));
+}
 
-    struct Row {
-        const char *name;
-        bool rightAligned;
-        int edge;
-        int width;
-    };
-    static const Row rows[] = {
-        {"PhMem", true, 232, 25},      {"freephymem", true, 232, 25}, {"UsMemP", true, 224, 17},
-        {"PN", false, 48, 80},         {"V", false, 48, 125},         {"Label3", false, 48, 157},
-        {"Copyright", false, 48, 178}, {"Label4", false, 48, 59},     {"url", false, 112, 56},
-        {"PhMemT", false, 48, 109},    {"Label2", false, 48, 106},    {"Label1", false, 48, 100},
-    };
-    for (const bool large : {false, true}) {
-        for (const Row &row : rows) {
-            QTest::addRow("%s, %s font", row.name, large ? "large" : "default")
-                << large << QString::fromLatin1(row.name) << row.rightAligned << row.edge
-                << row.width;
+void AboutTest::noControlOverlapsAnother() {
+    QFETCH(bool, large);
+    const AppFont font(large ? LargeFont() : QApplication::font());
+    const ShownBox box;
+    const QList<QWidget *> controls = Controls(box.form);
+    QCOMPARE(controls.size(), 16);
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                     qPrintable(controls[i]->objectName() + QStringLiteral(" overlaps ") +
+                                controls[j]->objectName()));
         }
     }
 }
 
-void AboutTest::labelsFitTheirTextsAtTheirAnchors() {
+void AboutTest::linesLineUp() {
     QFETCH(bool, large);
-    QFETCH(QString, name);
-    QFETCH(bool, rightAligned);
-    QFETCH(int, edge);
-    QFETCH(int, width);
     const AppFont font(large ? LargeFont() : QApplication::font());
+    const ShownBox box;
+    const TAboutForm &form = box.form;
 
-    TestIdentity identity;
-    TAboutForm form(identity);
-    form.show();
-    const QLabel *label = form.findChild<QLabel *>(name);
-    QVERIFY(label);
-    const QRect place = label->geometry();
-    if (rightAligned) {
-        QVERIFY(label->alignment() & Qt::AlignRight);
-        QCOMPARE(place.x() + place.width(), Scaled(form, edge));
-    } else {
-        QCOMPARE(place.x(), Scaled(form, edge));
+    // The lines follow one another from top to bottom, each clear of the one above it; the icon
+    // stands beside the program name, left of every line's text.
+    int above = -1;
+    for (const auto &line : LinesFromTop) {
+        const QRect first = Child<QWidget>(form, line.front())->geometry();
+        QVERIFY2(first.top() > above, line.front());
+        for (const char *name : line) {
+            QCOMPARE(Child<QWidget>(form, name)->geometry().top(), first.top());
+            above = std::max(above, Child<QWidget>(form, name)->geometry().bottom());
+        }
     }
-    QVERIFY2(place.width() >= label->sizeHint().width(), "the text is clipped");
-    // No text runs into the one beside it: captions end before the link and the figures.
-    const std::pair<const char *, const char *> neighbours[] = {
-        {"Label4", "url"}, {"PhMemT", "PhMem"}, {"Label2", "freephymem"}, {"Label1", "UsMemP"}};
-    for (const auto &[left, right] : neighbours)
-        if (name == QLatin1String(left))
-            QVERIFY(place.right() <
-                    form.findChild<QLabel *>(QLatin1String(right))->geometry().left());
-    QVERIFY(place.width() >= Scaled(form, edge + (rightAligned ? 0 : width)) -
-                                 Scaled(form, edge - (rightAligned ? width : 0)));
+    const QRect icon = Child(form, "ProgramIcon")->geometry();
+    QCOMPARE(icon.top(), Child(form, "PN")->geometry().top());
+
+    // The texts and the etched lines start at one left edge, right of the icon; the etched lines
+    // are two pixels high and reach past the values.
+    const int left = Child(form, "PN")->x();
+    QVERIFY(icon.right() < left);
+    for (const char *name :
+         {"V", "Label3", "Copyright", "Label4", "Bevel1", "PhMemT", "Label2", "Label1", "Bevel2"})
+        QVERIFY2(Child<QWidget>(form, name)->x() == left, name);
+    for (const char *name : {"Bevel1", "Bevel2"}) {
+        const QWidget *line = Child<QWidget>(form, name);
+        QCOMPARE(line->height(), 2);
+        QVERIFY2(line->geometry().right() >= Child(form, "PhMem")->geometry().right(), name);
+    }
+}
+
+void AboutTest::valuesAreRightAligned() {
+    QFETCH(bool, large);
+    const AppFont font(large ? LargeFont() : QApplication::font());
+    const ShownBox box;
+    const TAboutForm &form = box.form;
+
+    // The figures end at their right edges, whatever their lengths: the two sizes at one edge,
+    // the load at its own, left of it; each stands right of its caption, on its line.
+    const QRect total = Child(form, "PhMem")->geometry();
+    const QRect free = Child(form, "freephymem")->geometry();
+    const QRect load = Child(form, "UsMemP")->geometry();
+    QCOMPARE(free.right(), total.right());
+    QVERIFY(load.right() < total.right());
+    for (const auto &[caption, value] : CaptionsAndValues) {
+        const QLabel *label = Child(form, value);
+        if (QLatin1String(value) != QLatin1String("url"))
+            QVERIFY2(label->alignment() & Qt::AlignRight, value);
+        QVERIFY2(Child(form, caption)->geometry().right() < label->geometry().left(), value);
+    }
 }
 
 void AboutTest::keys_data() {
@@ -407,8 +389,7 @@ void AboutTest::keys() {
     bool openAfterKey = false;
     const int result = ExecAnswered(form, [&](QWidget *active) {
         modal = active;
-        if (active)
-            QTest::keyClick(active->windowHandle(), Qt::Key(key), modifiers);
+        QTest::keyClick(active->windowHandle(), Qt::Key(key), modifiers);
         openAfterKey = form.isVisible();
     });
     QCOMPARE(modal, &form);
@@ -422,8 +403,6 @@ void AboutTest::okButtonIsTheOnlyTabStop() {
     TAboutForm form(identity);
     QWidget *focusAfterTab = nullptr;
     ExecAnswered(form, [&](QWidget *active) {
-        if (!active)
-            return;
         QTest::keyClick(active->windowHandle(), Qt::Key_Tab);
         focusAfterTab = form.focusWidget();
     });
@@ -439,10 +418,7 @@ void AboutTest::closeBoxCloses() {
     TestIdentity identity;
     TAboutForm form(identity);
     bool closed = false;
-    const int result = ExecAnswered(form, [&](QWidget *active) {
-        if (active)
-            closed = active->close();
-    });
+    const int result = ExecAnswered(form, [&](QWidget *active) { closed = active->close(); });
     QVERIFY(closed);
     QCOMPARE(result, int(QDialog::Rejected));
     QVERIFY(!form.isVisible());
@@ -516,7 +492,7 @@ void AboutTest::showingAgainRefreshes() {
     QCOMPARE(title, QStringLiteral("About Dravel Nightly"));
     QCOMPARE(name, QStringLiteral("Dravel Nightly"));
     QCOMPARE(version->text(), QStringLiteral("Version 2.1"));
-    QCOMPARE(memory, dravel::TotalPhysicalMemoryText());
+    QCOMPARE(memory, QString::fromStdString(dravel::TotalPhysicalMemoryText()));
     QCOMPARE(iconColour, QColor(Qt::green));
     // The longer name still fits.
     QVERIFY(Child(form, "PN")->width() >= Child(form, "PN")->sizeHint().width());
@@ -576,8 +552,7 @@ void AboutTest::centredFirstThenKeepsItsPosition() {
         QPoint again;
         ExecAnswered(form, [&](QWidget *active) {
             again = form.pos();
-            if (active)
-                active->close();
+            active->close();
         });
         QCOMPARE(again, dragged);
     }

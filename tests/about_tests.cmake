@@ -1,8 +1,7 @@
 # The About box's tests, offscreen.
 add_executable(about_tests ${CMAKE_CURRENT_LIST_DIR}/about_test.cpp)
 set_target_properties(about_tests PROPERTIES AUTOMOC ON)
-target_compile_definitions(about_tests PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
-target_link_libraries(about_tests PRIVATE dravel_ui Qt6::Test)
+target_link_libraries(about_tests PRIVATE dravel_ui Qt6::Test dravel_qt_defaults)
 add_test(NAME about_tests COMMAND about_tests)
 # Two screens, so that the box's placement on a second monitor is seen.
 set_tests_properties(about_tests PROPERTIES

@@ -6,6 +6,7 @@
 #include "refdata/rawlines.h"
 #include "refdata/reftree.h"
 
+#include "failuremessage.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -73,12 +74,8 @@ TEST(DataFileErrors, ADirectoryIsRefusedWithTheErrorOfReadingIt)
     test::TempDir dir;
     fs::create_directory(dir.path() / "dravel.dat");
     ReferenceTree tree;
-    try {
-        LoadTree(tree, dir.file("dravel.dat"));
-        FAIL() << "loaded a directory";
-    } catch (const Failure &f) {
-        EXPECT_EQ(std::string(f.what()), "I/O error " + std::to_string(EISDIR));
-    }
+    EXPECT_EQ(test::FailureMessage([&] { LoadTree(tree, dir.file("dravel.dat")); }),
+              "I/O error " + std::to_string(EISDIR));
     EXPECT_TRUE(tree.Empty());
 }
 
@@ -185,22 +182,15 @@ TEST(DataFileErrors, OnlyARegularFileIsRead)
         fs::create_symlink(c.target, path);
 
         ReferenceTree tree;
-        try {
-            LoadTree(tree, path);
-            ADD_FAILURE() << "the tree reader read it";
-        } catch (const Failure &f) {
-            EXPECT_EQ(std::string(f.what()), c.message);
-        }
+        EXPECT_EQ(test::FailureMessage([&] { LoadTree(tree, path); }), c.message)
+            << "the tree reader";
         EXPECT_TRUE(tree.Empty());
 
         RawLines lines;
         lines.Assign("old\r\n");
-        try {
-            ReloadRawLines(lines, path);
-            ADD_FAILURE() << "the whole-file splitter read it";
-        } catch (const Failure &f) {
-            EXPECT_EQ(std::string(f.what()), "Cannot open file " + path);
-        }
+        EXPECT_EQ(test::FailureMessage([&] { ReloadRawLines(lines, path); }),
+                  "Cannot open file " + path)
+            << "the whole-file splitter";
         EXPECT_EQ(lines.Count(), 0u);
     }
     ::close(sock);

@@ -13,6 +13,7 @@
 #include "refdata/rawlines.h"
 #include "refdata/reftree.h"
 
+#include "failuremessage.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -120,19 +121,12 @@ TEST(DataFileErrors, AWriterHoldingTheFileKeepsReadersOut)
         const Holder writer(path, GENERIC_WRITE, ShareAll);
         ASSERT_TRUE(writer.IsOpen()) << writer.Error();
         ReferenceTree tree;
-        try {
-            LoadTree(tree, path);
-            ADD_FAILURE() << "the tree reader opened it";
-        } catch (const Failure &f) {
-            EXPECT_EQ(std::string(f.what()), "I/O error 32");
-        }
+        EXPECT_EQ(test::FailureMessage([&] { LoadTree(tree, path); }), "I/O error 32")
+            << "the tree reader";
         RawLines lines;
-        try {
-            ReloadRawLines(lines, path);
-            ADD_FAILURE() << "the whole-file splitter opened it";
-        } catch (const Failure &f) {
-            EXPECT_EQ(std::string(f.what()), "Cannot open file " + path);
-        }
+        EXPECT_EQ(test::FailureMessage([&] { ReloadRawLines(lines, path); }),
+                  "Cannot open file " + path)
+            << "the whole-file splitter";
     }
     EXPECT_EQ(OpenFailure(path), "(opened)");
 }

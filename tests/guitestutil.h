@@ -83,17 +83,21 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool seen = false;
+    // The class of the dialog that came instead of a message box, if another one did.
+    QString otherDialog;
 };
 
 // Answers the next modal dialog, which must be a message box: records what it shows, then
-// hands it to close, which checks what else matters and closes it.
+// hands it to close, which checks what else matters and closes it. Another dialog is closed
+// unanswered, so that the test goes on, and recorded in otherDialog, with seen left false.
 inline std::shared_ptr<SeenBox> AnswerNextMessageBox(std::function<void(QMessageBox *)> close)
 {
     auto box = std::make_shared<SeenBox>();
     AnswerNextModal([box, close = std::move(close)](QWidget *modal) {
         auto *mb = qobject_cast<QMessageBox *>(modal);
         if (!mb) {
-            QFAIL("the next dialog is no message box");
+            box->otherDialog = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
             return;
         }
         box->title = mb->windowTitle();

@@ -4,6 +4,8 @@
 #include "refdata/rawlines.h"
 #include "refdata/reftree.h"
 
+#include "failuremessage.h"
+#include "memorysource.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -99,33 +101,6 @@ TEST(LoadTree, KeepsParentsRowsAndPreOrder)
     EXPECT_EQ(tree.ParentNodes(), (std::vector<std::int32_t>{0, 1, 4}));
 }
 
-// Fails the read after a number of bytes, or the close.
-class FailingSource : public ByteSource {
-public:
-    FailingSource(std::string bytes, std::size_t failAfter, bool failClose)
-        : bytes_(std::move(bytes)), failAfter_(failAfter), failClose_(failClose) {}
-    std::size_t Read(char *buffer, std::size_t size) override
-    {
-        if (pos_ >= failAfter_)
-            throw Failure("I/O error 5");
-        const std::size_t n = std::min({size, failAfter_ - pos_, bytes_.size() - pos_});
-        std::copy_n(bytes_.data() + pos_, n, buffer);
-        pos_ += n;
-        return n;
-    }
-    void Close() override
-    {
-        if (failClose_)
-            throw Failure("I/O error 9");
-    }
-
-private:
-    std::string bytes_;
-    std::size_t pos_ = 0;
-    std::size_t failAfter_;
-    bool failClose_;
-};
-
 const std::string Sample = "h\r\n.A\r\nf(x)|d\r\n.B\r\ng(x)|d\r\nEOF\r\n";
 
 TEST(LoadTree, FailurePartWayKeepsWhatWasBuiltWithTheRootCollapsed)
@@ -150,13 +125,9 @@ TEST(LoadTree, FailurePartWayKeepsWhatWasBuiltWithTheRootCollapsed)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ReferenceTree tree(c.capacity);
-        FailingSource source(Sample, c.failAfter, c.failClose);
-        try {
-            LoadTree(tree, source);
-            ADD_FAILURE() << "no failure";
-        } catch (const Failure &f) {
-            EXPECT_EQ(std::string(f.what()), c.message);
-        }
+        test::MemorySource source(Sample, test::MemorySource::WholeReads(),
+                                  {.readFailsAt = c.failAfter, .closeFails = c.failClose});
+        EXPECT_EQ(test::FailureMessage([&] { LoadTree(tree, source); }), c.message);
         EXPECT_EQ(Dump(tree), c.tree);
     }
 }
@@ -182,12 +153,7 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     // The file is deleted: the tree empties, the raw lines stay from the last load.
     std::filesystem::remove(path);
     const ReloadOutcome missing = ReloadData(tree, lines, path);
-    try {
-        missing.ThrowIfFailed();
-        ADD_FAILURE() << "no failure";
-    } catch (const Failure &f) {
-        EXPECT_EQ(std::string(f.what()), "File not found");
-    }
+    EXPECT_EQ(test::FailureMessage([&] { missing.ThrowIfFailed(); }), "File not found");
     EXPECT_FALSE(missing.utf8); // no text to show
     EXPECT_TRUE(tree.Empty());
     EXPECT_EQ(lines.Count(), 7u);

@@ -1,8 +1,9 @@
-#include "base/failure.h"
 #include "refdata/encoding.h"
 #include "refdata/linereader.h"
 #include "refdata/rawlines.h"
 
+#include "failuremessage.h"
+#include "memorysource.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +17,6 @@ using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-// Hands out bytes in small pieces so that line ends fall across buffer boundaries too.
-class MemorySource : public ByteSource {
-public:
-    explicit MemorySource(std::string bytes, std::size_t piece = 3)
-        : bytes_(std::move(bytes)), piece_(piece) {}
-    std::size_t Read(char *buffer, std::size_t size) override
-    {
-        const std::size_t n = std::min({size, piece_, bytes_.size() - pos_});
-        std::copy_n(bytes_.data() + pos_, n, buffer);
-        pos_ += n;
-        return n;
-    }
-    void Close() override { closed = true; }
-    bool closed = false;
-
-private:
-    std::string bytes_;
-    std::size_t piece_;
-    std::size_t pos_ = 0;
-};
 
 struct ReaderCase {
     const char *what;
@@ -95,7 +75,7 @@ TEST(SequentialReader, CutsLinesAtCrAndStopsAtCtrlZ)
     for (const auto &c : ReaderCases) {
         for (std::size_t piece : {1, 2, 3, 4096}) {
             SCOPED_TRACE(std::string(c.what) + " piece " + std::to_string(piece));
-            MemorySource source(c.bytes, piece);
+            test::MemorySource source(c.bytes, test::MemorySource::Pieces(piece));
             SequentialReader reader(source);
             Lines got;
             std::string line;
@@ -118,7 +98,7 @@ TEST(SequentialReader, LineLongerThanItsBufferAndCrLfAcrossReads)
     // falls on the border between two reads.
     const std::string first(70'000, 'x');
     const std::string second(2 * 65'536 - first.size() - 2 - 1, 'y');
-    MemorySource source(first + "\r\n" + second + "\r\nz", 65'536);
+    test::MemorySource source(first + "\r\n" + second + "\r\nz", test::MemorySource::Pieces(65'536));
     SequentialReader reader(source);
     Lines got;
     std::string line;
@@ -209,12 +189,7 @@ TEST(RawLines, OpenFailureNamesTheFileAndLeavesTheListEmpty)
     const std::string path = dir.file("dravel.dat");
     RawLines lines;
     lines.Assign("old\r\n");
-    try {
-        ReloadRawLines(lines, path);
-        FAIL() << "no failure";
-    } catch (const Failure &f) {
-        EXPECT_EQ(std::string(f.what()), "Cannot open file " + path);
-    }
+    EXPECT_EQ(test::FailureMessage([&] { ReloadRawLines(lines, path); }), "Cannot open file " + path);
     EXPECT_EQ(lines.Count(), 0u);
 }
 

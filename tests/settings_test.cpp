@@ -1,6 +1,7 @@
-#include "base/failure.h"
 #include "settings/placement.h"
 #include "settings/placementstore.h"
+
+#include "failuremessage.h"
 
 #include <gtest/gtest.h>
 
@@ -197,12 +198,8 @@ TEST_P(WrongType, FailsNamingTheValue)
 {
     WriteConf(std::string("[General]\nMF_Width=") + GetParam() + "\n");
     const PlacementStore store;
-    try {
-        store.ReadInteger("MF_Width", 300);
-        FAIL() << "no failure";
-    } catch (const Failure &failure) {
-        EXPECT_STREQ(failure.what(), "Invalid data type for 'MF_Width'");
-    }
+    EXPECT_EQ(test::FailureMessage([&] { store.ReadInteger("MF_Width", 300); }),
+              "Invalid data type for 'MF_Width'");
 }
 
 // Everything with data that QSettings reads back as something other than one text; a byte
@@ -276,12 +273,10 @@ TEST_P(Load, AppliesValuesInOrderUntilOneFails)
     if (c.conf)
         WriteConf(c.conf);
     RecordingTarget target;
-    try {
-        LoadPlacementInto(target);
-        EXPECT_EQ(c.failure, nullptr) << "no failure";
-    } catch (const Failure &failure) {
-        EXPECT_STREQ(failure.what(), c.failure ? c.failure : "(none)");
-    }
+    if (c.failure)
+        EXPECT_EQ(test::FailureMessage([&] { LoadPlacementInto(target); }), c.failure);
+    else
+        EXPECT_NO_THROW(LoadPlacementInto(target));
     EXPECT_EQ(target.log, c.applied);
 }
 
@@ -396,12 +391,8 @@ TEST_F(SettingsDir, SaveFailsAtTheFirstValueWhenTheStoreCannotBeWritten)
     { std::ofstream blocker(StoreDir()); }
     RecordingTarget target;
     target.width = 640;
-    try {
-        SavePlacementFrom(target);
-        FAIL() << "no failure";
-    } catch (const Failure &failure) {
-        EXPECT_STREQ(failure.what(), "Failed to set data for 'MF_Width'");
-    }
+    EXPECT_EQ(test::FailureMessage([&] { SavePlacementFrom(target); }),
+              "Failed to set data for 'MF_Width'");
     EXPECT_TRUE(std::filesystem::is_regular_file(StoreDir()));
     EXPECT_EQ(std::filesystem::file_size(StoreDir()), 0u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path().toStdString()),
@@ -418,12 +409,8 @@ TEST_F(SettingsDir, FailedWriteLeavesTheFileAsItWas)
         if (!locked.IsSet())
             GTEST_SKIP() << "this file system cannot make a directory immutable";
         PlacementStore store;
-        try {
-            store.WriteInteger("MF_Width", 640);
-            FAIL() << "no failure";
-        } catch (const Failure &failure) {
-            EXPECT_STREQ(failure.what(), "Failed to set data for 'MF_Width'");
-        }
+        EXPECT_EQ(test::FailureMessage([&] { store.WriteInteger("MF_Width", 640); }),
+                  "Failed to set data for 'MF_Width'");
     }
     EXPECT_EQ(ReadConf(), before);
 }
@@ -441,12 +428,8 @@ TEST_F(SettingsDir, SaveStopsAtTheFailingValueKeepingTheEarlierOnes)
     target.height = 480;
     target.top = 10;
     target.onTop = [&] { locked.emplace(StoreDir()); };
-    try {
-        SavePlacementFrom(target);
-        FAIL() << "no failure";
-    } catch (const Failure &failure) {
-        EXPECT_STREQ(failure.what(), "Failed to set data for 'MF_Top'");
-    }
+    EXPECT_EQ(test::FailureMessage([&] { SavePlacementFrom(target); }),
+              "Failed to set data for 'MF_Top'");
     locked.reset();
     EXPECT_EQ(SortedConf(), (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Width=640"}));
 }

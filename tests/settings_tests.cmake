@@ -1,7 +1,7 @@
 # Included from tests/CMakeLists.txt.
 add_executable(settings_tests settings_test.cpp)
-target_link_libraries(settings_tests PRIVATE dravel_settings Qt6::Core GTest::gtest_main)
-target_compile_definitions(settings_tests PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+target_link_libraries(settings_tests PRIVATE dravel_settings Qt6::Core dravel_qt_defaults
+                                             dravel_test_support GTest::gtest_main)
 # Each test points QSettings at a temporary directory of its own; the environment only makes
 # sure nothing can reach the real configuration directory.
 file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/settings-config)

@@ -3,10 +3,9 @@
 # of its own and writes the dravel.dat there; one process runs its cases one after another.
 function(dravel_add_window_test name)
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
-    add_executable(${name} ${ARGN} guitestutil.h testutil.h)
+    add_executable(${name} ${ARGN} guitestutil.h)
     set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${dir})
-    target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
-    target_link_libraries(${name} PRIVATE dravel_ui Qt6::Test)
+    target_link_libraries(${name} PRIVATE dravel_ui Qt6::Test dravel_qt_defaults dravel_test_support)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-config")

@@ -2,6 +2,7 @@
 
 #include "about.h"
 #include "appresources.h"
+#include "base/programfacts.h"
 #include "errorreport.h"
 #include "modal.h"
 #include "readonlyfield.h"
@@ -11,7 +12,6 @@
 #include "refdata/textparts.h"
 #include "treemodel.h"
 #include "treeview.h"
-#include "version.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,13 @@
 #include "about.h"
 
+#include "base/memorystatus.h"
 #include "errorreport.h"
 #include "identity.h"
 #include "modal.h"
 
 #include <QApplication>
-#include <QByteArray>
 #include <QColor>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
@@ -29,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace dravel {
@@ -57,76 +57,12 @@ void SetFittedText(QLabel *label, const QString &text) {
         label->setGeometry(place.x(), place.y(), width, place.height());
 }
 
-// The value of one "Name:   1234 kB" line, in kB, or nothing when the line is about another figure.
-bool ReadKilobytes(const QByteArray &line, const QByteArray &name, std::uint64_t &kilobytes) {
-    const qsizetype colon = line.indexOf(':');
-    if (colon < 0 || line.left(colon).trimmed() != name)
-        return false;
-    QByteArray value = line.mid(colon + 1).trimmed();
-    if (value.endsWith("kB"))
-        value = value.chopped(2).trimmed();
-    bool ok = false;
-    const qulonglong number = value.toULongLong(&ok);
-    kilobytes = ok ? number : 0;
-    return true;
+// The memory figures are ASCII.
+QString MemoryText(const std::string &text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
-
-MemoryStatus ParseMemoryStatus(const QByteArray &meminfo) {
-    std::uint64_t totalKb = 0;
-    std::uint64_t availableKb = 0;
-    std::uint64_t freeKb = 0;
-    bool haveAvailable = false;
-    for (const QByteArray &line : meminfo.split('\n')) {
-        std::uint64_t value = 0;
-        if (ReadKilobytes(line, QByteArrayLiteral("MemTotal"), value)) {
-            totalKb = value;
-        } else if (ReadKilobytes(line, QByteArrayLiteral("MemAvailable"), value)) {
-            availableKb = value;
-            haveAvailable = true;
-        } else if (ReadKilobytes(line, QByteArrayLiteral("MemFree"), value)) {
-            freeKb = value;
-        }
-    }
-    if (!haveAvailable)
-        availableKb = freeKb;
-    availableKb = std::min(availableKb, totalKb);
-
-    MemoryStatus status;
-    status.total = totalKb * 1024;
-    status.available = availableKb * 1024;
-    if (totalKb > 0)
-        status.load = static_cast<unsigned>((totalKb - availableKb) * 100 / totalKb);
-    return status;
-}
-
-MemoryStatus ReadMemoryStatus() {
-    QFile file(QStringLiteral("/proc/meminfo"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return ParseMemoryStatus(file.readAll());
-}
-
-QString MegabytesText(std::uint64_t bytes) {
-    return QString::number(bytes / 1'000'000) + QLatin1String(" MB");
-}
-
-QString LoadText(unsigned percent) {
-    return QString::number(percent) + QLatin1String(" %");
-}
-
-QString TotalPhysicalMemoryText() {
-    return MegabytesText(ReadMemoryStatus().total);
-}
-
-QString FreePhysicalMemoryText() {
-    return MegabytesText(ReadMemoryStatus().available);
-}
-
-QString MemoryLoadText() {
-    return LoadText(ReadMemoryStatus().load);
-}
 
 TAboutForm::TAboutForm(const ProgramIdentity &identity, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -316,9 +252,9 @@ bool TAboutForm::eventFilter(QObject *watched, QEvent *event) {
 
 void TAboutForm::FormActivate() {
     ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(QSize(IconSize, IconSize)));
-    SetFittedText(PhMem, TotalPhysicalMemoryText());
-    SetFittedText(UsMemP, MemoryLoadText());
-    SetFittedText(freephymem, FreePhysicalMemoryText());
+    SetFittedText(PhMem, MemoryText(TotalPhysicalMemoryText()));
+    SetFittedText(UsMemP, MemoryText(MemoryLoadText()));
+    SetFittedText(freephymem, MemoryText(FreePhysicalMemoryText()));
     setWindowTitle(QStringLiteral("About ") + identity_.ProgramName());
     SetFittedText(PN, identity_.ProgramName());
     SetFittedText(V, QStringLiteral("Version ") + identity_.ProgramVersion());

@@ -4,9 +4,6 @@
 #include <QPoint>
 #include <QString>
 
-#include <cstdint>
-
-class QByteArray;
 class QEvent;
 class QFrame;
 class QHideEvent;
@@ -26,33 +23,6 @@ class ProgramIdentity;
 inline constexpr char HomePageAddress[] = "https://pennick.example/dravel/";
 static_assert(sizeof(HomePageAddress) - 1 <= 79, "the home page address must fit in 79 characters");
 
-// The machine's memory, in bytes, and the share of it in use, in percent (0..100).
-struct MemoryStatus {
-    std::uint64_t total = 0;
-    std::uint64_t available = 0;
-    unsigned load = 0;
-
-    friend bool operator==(const MemoryStatus &, const MemoryStatus &) = default;
-};
-
-// Reads the memory status from the text of /proc/meminfo: MemTotal and MemAvailable (MemFree when
-// an old kernel has no MemAvailable), in kB. Missing or unreadable figures count as zero.
-MemoryStatus ParseMemoryStatus(const QByteArray &meminfo);
-
-// The memory status right now; all zeros when /proc/meminfo cannot be read.
-MemoryStatus ReadMemoryStatus();
-
-// "<bytes / 1,000,000> MB", the remainder dropped.
-QString MegabytesText(std::uint64_t bytes);
-
-// "<percent> %".
-QString LoadText(unsigned percent);
-
-// The About box's memory figures, each from a fresh reading of the memory status.
-QString TotalPhysicalMemoryText();
-QString FreePhysicalMemoryText();
-QString MemoryLoadText();
-
 // The About box: program name and version, credits, home page link and the memory status.
 // Created once at start-up and shown with exec() each time; it refreshes its contents whenever
 // it is shown, opens centred on the screen of the main window the first time and where it was
@@ -62,9 +32,6 @@ class TAboutForm : public QDialog {
 
 public:
     explicit TAboutForm(const ProgramIdentity &identity, QWidget *parent = nullptr);
-
-    // How much the layout (in pixels at 96 dots per inch) is scaled to fit the dialog's font.
-    qreal LayoutScale() const { return scale_; }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "appresources.h"
+#include "base/programfacts.h"
 #include "settings/placementstore.h"
 
 #include <QApplication>
@@ -25,11 +26,11 @@ ApplicationArguments::ApplicationArguments(int argc, char **argv)
 
 void SetUpApplication()
 {
-    QApplication::setApplicationName(QStringLiteral("Dravel"));
-    QApplication::setOrganizationName(QStringLiteral("Pennick"));
+    QApplication::setApplicationName(QLatin1String(ApplicationName));
+    QApplication::setOrganizationName(QLatin1String(OrganizationName));
     // The id the window announces (Wayland's app id, the X window's desktop-file hints) is the
     // desktop entry's, so docks and task switchers match the window to its launcher.
-    QGuiApplication::setDesktopFileName(QStringLiteral(DRAVEL_DESKTOP_ID));
+    QGuiApplication::setDesktopFileName(QLatin1String(DesktopId));
     QApplication::setWindowIcon(ProgramIcon());
     PlaceSettingsWhenHomeIsUnknown();
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -19,24 +20,25 @@
 
 namespace dravel::test {
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
+// A fresh directory under the system's temporary directory, only its owner may enter, removed
+// with everything in it. Throws std::runtime_error when no directory can be made.
 class TempDir {
 public:
     // create_directory fails on a name that is taken, so a fresh name is tried until one is
     // new; Windows has no mkdtemp.
-    TempDir()
-    {
+    explicit TempDir(std::string_view prefix = "dravel-test") {
         std::random_device random;
         const auto base = std::filesystem::temp_directory_path();
         for (int attempt = 0; attempt < 100; ++attempt) {
-            path_ = base / ("dravel-test-" + std::to_string(random()));
-            if (std::filesystem::create_directory(path_))
+            path_ = base / (std::string(prefix) + "-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path_)) {
+                std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
                 return;
+            }
         }
-        std::abort();
+        throw std::runtime_error("cannot make a temporary directory in " + base.string());
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -46,8 +48,7 @@ public:
     const std::filesystem::path &path() const { return path_; }
     std::string file(std::string_view name) const { return (path_ / name).string(); }
 
-    std::string write(std::string_view name, std::string_view bytes) const
-    {
+    std::string write(std::string_view name, std::string_view bytes) const {
         const std::string p = file(name);
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -59,8 +60,7 @@ private:
 };
 
 // How many files, or handles of any kind, the test program has open.
-inline int OpenFileCount()
-{
+inline int OpenFileCount() {
 #ifdef _WIN32
     DWORD count = 0;
     if (!GetProcessHandleCount(GetCurrentProcess(), &count))
