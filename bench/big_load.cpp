@@ -12,17 +12,20 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 int main()
 {
     using namespace dravel::bench;
     constexpr std::size_t Verbs = 10'000'000;
-    const TempDir dir("dravel-big");
-    if (dir.Path().empty()) {
-        std::fprintf(stderr, "cannot create a temporary directory\n");
+    std::optional<dravel::test::TempDir> dir;
+    try {
+        dir.emplace("dravel-big");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    const std::string path = (dir.Path() / "big.dat").string();
+    const std::string path = dir->file("big.dat");
     std::uintmax_t size = 0;
     try {
         size = WriteDataFile(path, Verbs);
