@@ -82,6 +82,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     // The design's client area lies below the menu bar; here the menu bar is part of it.
     resize(DesignClientWidth, DesignClientHeight + MainMenu1->sizeHint().height());
     Guarded([&] { FormCreate(); });
+    // Hidden until the About command shows it, over this window, whose name and version it shows.
     aboutForm_ = std::make_unique<TAboutForm>(*this, this);
 }
 
