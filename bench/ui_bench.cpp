@@ -166,8 +166,8 @@ void TimeViewStep(benchmark::State &state, QAbstractItemView &view, Prepare prep
 }
 
 // TimeViewStep on a plain view of the window's model, with QTreeView's own commands.
-void TimePlainViewStep(benchmark::State &state, const WindowParts &form, void (QTreeView::*prepare)(),
-                       void (QTreeView::*step)())
+void TimePlainViewStep(benchmark::State &state, const WindowParts &form,
+                       void (QTreeView::*prepare)(), void (QTreeView::*step)())
 {
     PlainView plain(form);
     if (!plain.Exposed()) {
@@ -175,7 +175,8 @@ void TimePlainViewStep(benchmark::State &state, const WindowParts &form, void (Q
         return;
     }
     QTreeView &view = plain.View();
-    TimeViewStep(state, view, [&] { (view.*prepare)(); }, [&] { (view.*step)(); });
+    TimeViewStep(
+        state, view, [&] { (view.*prepare)(); }, [&] { (view.*step)(); });
 }
 
 void ExpandBaseline(benchmark::State &state, const WindowParts &form)
@@ -185,7 +186,8 @@ void ExpandBaseline(benchmark::State &state, const WindowParts &form)
 
 void ExpandFull(benchmark::State &state, const WindowParts &form)
 {
-    TimeViewStep(state, *form.Editor, [&] { form.Collapse->trigger(); }, [&] { form.ExpandAll->trigger(); });
+    TimeViewStep(
+        state, *form.Editor, [&] { form.Collapse->trigger(); }, [&] { form.ExpandAll->trigger(); });
 }
 
 void CollapseBaseline(benchmark::State &state, const WindowParts &form)
@@ -195,7 +197,8 @@ void CollapseBaseline(benchmark::State &state, const WindowParts &form)
 
 void CollapseFull(benchmark::State &state, const WindowParts &form)
 {
-    TimeViewStep(state, *form.Editor, [&] { form.ExpandAll->trigger(); }, [&] { form.Collapse->trigger(); });
+    TimeViewStep(
+        state, *form.Editor, [&] { form.ExpandAll->trigger(); }, [&] { form.Collapse->trigger(); });
 }
 
 } // namespace
@@ -235,16 +238,24 @@ int main(int argc, char **argv)
 
     const std::string &path = data.Path();
     const auto add = [](const char *what, auto &&run, int iterations) {
-        Configure(benchmark::RegisterBenchmark(BenchName(what, Verbs).c_str(), run), benchmark::kMillisecond)
+        Configure(benchmark::RegisterBenchmark(BenchName(what, Verbs).c_str(), run),
+                  benchmark::kMillisecond)
             ->Iterations(iterations);
     };
-    add("reload_baseline", [&](benchmark::State &s) { ReloadBaseline(s, path); }, Reloads);
-    add("reload_hidden", [](benchmark::State &s) { ReloadHidden(s); }, Reloads);
-    add("reload_shown", [&](benchmark::State &s) { ReloadShown(s, form); }, Reloads);
-    add("expand_baseline", [&](benchmark::State &s) { ExpandBaseline(s, form); }, Toggles);
-    add("expand_full", [&](benchmark::State &s) { ExpandFull(s, form); }, Toggles);
-    add("collapse_baseline", [&](benchmark::State &s) { CollapseBaseline(s, form); }, Toggles);
-    add("collapse_full", [&](benchmark::State &s) { CollapseFull(s, form); }, Toggles);
+    add(
+        "reload_baseline", [&](benchmark::State &s) { ReloadBaseline(s, path); }, Reloads);
+    add(
+        "reload_hidden", [](benchmark::State &s) { ReloadHidden(s); }, Reloads);
+    add(
+        "reload_shown", [&](benchmark::State &s) { ReloadShown(s, form); }, Reloads);
+    add(
+        "expand_baseline", [&](benchmark::State &s) { ExpandBaseline(s, form); }, Toggles);
+    add(
+        "expand_full", [&](benchmark::State &s) { ExpandFull(s, form); }, Toggles);
+    add(
+        "collapse_baseline", [&](benchmark::State &s) { CollapseBaseline(s, form); }, Toggles);
+    add(
+        "collapse_full", [&](benchmark::State &s) { CollapseFull(s, form); }, Toggles);
     const Timings timings = RunBenchmarks();
 
     const auto time = [&](const char *what) { return Timing(timings, BenchName(what, Verbs)); };
@@ -255,9 +266,11 @@ int main(int argc, char **argv)
             std::snprintf(text, sizeof text, "%.1f ms", *t * 1e3);
         return std::string(text);
     };
-    std::printf("reload: core %s, window hidden %s, window shown %s\n", ms("reload_baseline").c_str(),
-                ms("reload_hidden").c_str(), ms("reload_shown").c_str());
-    std::printf("expand all: QTreeView %s, window %s\n", ms("expand_baseline").c_str(), ms("expand_full").c_str());
+    std::printf("reload: core %s, window hidden %s, window shown %s\n",
+                ms("reload_baseline").c_str(), ms("reload_hidden").c_str(),
+                ms("reload_shown").c_str());
+    std::printf("expand all: QTreeView %s, window %s\n", ms("expand_baseline").c_str(),
+                ms("expand_full").c_str());
     std::printf("collapse all: QTreeView %s, window %s\n", ms("collapse_baseline").c_str(),
                 ms("collapse_full").c_str());
     if (const auto hidden = Ratio(time("reload_hidden"), time("reload_baseline")))

@@ -76,7 +76,10 @@ private:
     {
         return test::AnswerNextMessageBox([key](QMessageBox *mb) {
             QCOMPARE(mb->defaultButton(), mb->button(QMessageBox::Ok));
-            QVERIFY2(test::CentredOnScreen(mb), qPrintable(QStringLiteral("box at %1,%2").arg(mb->frameGeometry().center().x()).arg(mb->frameGeometry().center().y())));
+            QVERIFY2(test::CentredOnScreen(mb),
+                     qPrintable(QStringLiteral("box at %1,%2")
+                                    .arg(mb->frameGeometry().center().x())
+                                    .arg(mb->frameGeometry().center().y())));
             QVERIFY(mb->escapeButton() == mb->button(QMessageBox::Ok));
             QTest::keyClick(mb, key);
         });
@@ -85,9 +88,11 @@ private:
     // Runs Find... by its shortcut from widget, types text into the prompt and confirms it with
     // Enter (or cancels with Escape). A box the search shows is answered and returned; null when
     // the search could not be run, the window not becoming active.
-    std::shared_ptr<test::SeenBox> Find(const QString &text, QWidget *from = nullptr, bool confirm = true)
+    std::shared_ptr<test::SeenBox> Find(const QString &text, QWidget *from = nullptr,
+                                        bool confirm = true)
     {
-        auto box = std::make_shared<std::shared_ptr<test::SeenBox>>(std::make_shared<test::SeenBox>());
+        auto box =
+            std::make_shared<std::shared_ptr<test::SeenBox>>(std::make_shared<test::SeenBox>());
         test::AnswerNextModal([box, text, confirm](QWidget *modal) {
             auto *prompt = qobject_cast<QInputDialog *>(modal);
             QVERIFY(prompt);
@@ -108,7 +113,8 @@ private:
                 field->insert(text);
             if (confirm) {
                 // The search runs once the prompt has closed; its box, if any, comes next.
-                *box = test::AnswerNextMessageBox([](QMessageBox *mb) { QTest::keyClick(mb, Qt::Key_Return); });
+                *box = test::AnswerNextMessageBox(
+                    [](QMessageBox *mb) { QTest::keyClick(mb, Qt::Key_Return); });
             }
             QTest::keyClick(field, confirm ? Qt::Key_Return : Qt::Key_Escape);
         });

@@ -31,7 +31,8 @@ namespace dravel::test {
 class WindowTestEnvironment {
 public:
     WindowTestEnvironment()
-        : dataPath_((QCoreApplication::applicationDirPath() + QStringLiteral("/dravel.dat")).toStdString())
+        : dataPath_((QCoreApplication::applicationDirPath() + QStringLiteral("/dravel.dat"))
+                        .toStdString())
     {
     }
     ~WindowTestEnvironment() { std::filesystem::remove_all(dataPath_); }
@@ -113,14 +114,16 @@ inline std::shared_ptr<SeenBox> AnswerNextMessageBox(std::function<void(QMessage
 // its final size only as it shows).
 inline bool CentredOnScreen(const QWidget *w)
 {
-    const QPoint offset = w->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+    const QPoint offset =
+        w->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
     return std::abs(offset.x()) <= 16 && std::abs(offset.y()) <= 16;
 }
 
 // Drops every answerer still waiting: the dialogs it was meant for did not come.
 inline void CancelPendingAnswers()
 {
-    const auto timers = qApp->findChildren<QTimer *>(QStringLiteral("dravel-test-answerer"), Qt::FindDirectChildrenOnly);
+    const auto timers = qApp->findChildren<QTimer *>(QStringLiteral("dravel-test-answerer"),
+                                                     Qt::FindDirectChildrenOnly);
     for (QTimer *timer : timers)
         delete timer;
 }
@@ -140,7 +143,10 @@ template <typename T> T *Part(const QObject &window, const char *name)
 struct MainWindowParts {
     explicit MainWindowParts(const QWidget &form) : form(form) {}
 
-    ReferenceTreeModel *Model() const { return qobject_cast<ReferenceTreeModel *>(Editor->model()); }
+    ReferenceTreeModel *Model() const
+    {
+        return qobject_cast<ReferenceTreeModel *>(Editor->model());
+    }
     // The nodes the view's model holds, all levels together.
     int NodeCount(const QModelIndex &parent = {}) const
     {

@@ -10,8 +10,8 @@
 #include "testutil.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -40,9 +40,10 @@ namespace {
 // Where the window stands when nothing is stored.
 const QRect DefaultFrame(20, 20, 300, 380);
 
-const std::string Sample = "2.0 Test\r\n.Strings\r\nstrlen(const char *s)|Length of s.\r\n"
-                           "strcpy(char *d, const char *s)|Copies s.\r\n.Math\r\nsin(double x)|Sine.\r\n"
-                           "EOF\r\n";
+const std::string Sample =
+    "2.0 Test\r\n.Strings\r\nstrlen(const char *s)|Length of s.\r\n"
+    "strcpy(char *d, const char *s)|Copies s.\r\n.Math\r\nsin(double x)|Sine.\r\n"
+    "EOF\r\n";
 
 // Address and leak sanitizers reserve terabytes of address space, so a lowered RLIMIT_AS stops
 // them rather than the program's own allocations.
@@ -84,8 +85,7 @@ private:
         form.show();
         form.activateWindow();
         return QTest::qWaitForWindowActive(&form) &&
-               QTest::qWaitFor([&] { return w.Model()->rowCount() > 0; }) &&
-               QTest::qWaitFor([&] {
+               QTest::qWaitFor([&] { return w.Model()->rowCount() > 0; }) && QTest::qWaitFor([&] {
                    return frame ? form.frameGeometry() == *frame : form.isMaximized();
                });
     }
@@ -234,8 +234,8 @@ private slots:
         const test::MainWindowParts w(form);
         QCOMPARE(form.windowTitle(), QStringLiteral("Dravel"));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        for (const char *name : {"Editor", "BotPanel", "DescLabel", "UseLabel", "Desc", "Use", "MainMenu1",
-                                 "File1", "Options1", "Edit1", "CopyPop"})
+        for (const char *name : {"Editor", "BotPanel", "DescLabel", "UseLabel", "Desc", "Use",
+                                 "MainMenu1", "File1", "Options1", "Edit1", "CopyPop"})
             QVERIFY2(form.findChild<QWidget *>(QLatin1String(name)), name);
         QVERIFY(form.findChild<QObject *>(QStringLiteral("gfxs")));
 
@@ -275,13 +275,16 @@ private slots:
         QStringList bar;
         for (QAction *a : w.MainMenu1->actions())
             bar << a->text();
-        QCOMPARE(bar, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&About...")}));
+        QCOMPARE(bar, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
+                                   QStringLiteral("&About...")}));
 
         QCOMPARE(w.DescLabel->text(), QStringLiteral("Description:"));
         QCOMPARE(w.UseLabel->text(), QStringLiteral("Use:"));
         // A screen reader names each field by its label, and typing changes neither field.
-        for (const auto &[label, field] : {std::pair{w.DescLabel, w.Desc}, std::pair{w.UseLabel, w.Use}}) {
-            const auto labels = QAccessible::queryAccessibleInterface(field)->relations(QAccessible::Label);
+        for (const auto &[label, field] :
+             {std::pair{w.DescLabel, w.Desc}, std::pair{w.UseLabel, w.Use}}) {
+            const auto labels =
+                QAccessible::queryAccessibleInterface(field)->relations(QAccessible::Label);
             QVERIFY2(labels.size() == 1 && labels.first().first->object() == label,
                      qPrintable(label->text()));
             field->setText(QStringLiteral("kept"));
@@ -300,7 +303,8 @@ private slots:
     {
         TMainForm form;
         const test::MainWindowParts w(form);
-        QAbstractItemModelTester tester(w.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(w.Model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(Start(form));
         QCOMPARE(w.NodeCount(), 6);
         const QModelIndex root = w.Model()->index(0, 0);
@@ -331,7 +335,8 @@ private slots:
 
     // A failure of the first activation is reported once the window is on screen, over it; the
     // data is then loaded only when the user asks for it.
-    void firstActivationFailureIsReportedOverTheWindow_data() {
+    void firstActivationFailureIsReportedOverTheWindow_data()
+    {
         QTest::addColumn<QByteArray>("width");
         QTest::addColumn<bool>("dataFile");
         QTest::addColumn<QString>("report");
@@ -343,7 +348,8 @@ private slots:
             << QStringLiteral("Invalid data type for 'MF_Width'") << false;
     }
 
-    void firstActivationFailureIsReportedOverTheWindow() {
+    void firstActivationFailureIsReportedOverTheWindow()
+    {
         QFETCH(QByteArray, width);
         QFETCH(bool, dataFile);
         QFETCH(QString, report);
@@ -393,14 +399,14 @@ private slots:
 
     // Started minimised, the window reads nothing until it is restored; it is then centred as at
     // a first show, and the placement and the data are loaded, as at a normal start.
-    void startPlacesTheWindow_data() {
+    void startPlacesTheWindow_data()
+    {
         QTest::addColumn<bool>("minimised");
         QTest::addColumn<QByteArray>("conf");
         QTest::addColumn<QRect>("frame"); // where the placement puts the window; none: maximised
         for (const bool minimised : {false, true}) {
             const char *start = minimised ? "minimised, " : "normal, ";
-            QTest::addRow("%snothing stored", start)
-                << minimised << QByteArray() << DefaultFrame;
+            QTest::addRow("%snothing stored", start) << minimised << QByteArray() << DefaultFrame;
             QTest::addRow("%sstored bounds", start)
                 << minimised << QByteArray("MF_Width=420\nMF_Left=7\n") << QRect(7, 20, 420, 380);
             QTest::addRow("%sstored maximised", start)
@@ -408,7 +414,8 @@ private slots:
         }
     }
 
-    void startPlacesTheWindow() {
+    void startPlacesTheWindow()
+    {
         QFETCH(bool, minimised);
         QFETCH(QByteArray, conf);
         QFETCH(QRect, frame);
@@ -484,9 +491,10 @@ private slots:
                 [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
             w.ReloadDataFile1->trigger();
             test::CancelPendingAnswers();
-            std::string seen = (report->seen ? report->text : QStringLiteral("(no report)")).toStdString() +
-                               " " + std::to_string(w.NodeCount()) +
-                               (w.Editor->isExpanded(w.Model()->index(0, 0)) ? " open " : " shut ");
+            std::string seen =
+                (report->seen ? report->text : QStringLiteral("(no report)")).toStdString() + " " +
+                std::to_string(w.NodeCount()) +
+                (w.Editor->isExpanded(w.Model()->index(0, 0)) ? " open " : " shut ");
             return seen + UsageOfNode2();
         };
         const std::string outcome = test::RunInChild([&] {
@@ -502,27 +510,32 @@ private slots:
                 [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
             w.ReloadDataFile1->trigger();
             test::CancelPendingAnswers();
-            return out + (report->seen ? "(report)" : "") + std::to_string(w.NodeCount()) +
-                   " " + UsageOfNode2();
+            return out + (report->seen ? "(report)" : "") + std::to_string(w.NodeCount()) + " " +
+                   UsageOfNode2();
         });
         std::filesystem::remove(path);
-        QCOMPARE(QString::fromStdString(outcome),
-                 QStringLiteral("Out of memory. 3 shut sin(double x); Out of memory. 3 open (no line); "
-                                "6 strlen(const char *s)"));
+        QCOMPARE(
+            QString::fromStdString(outcome),
+            QStringLiteral("Out of memory. 3 shut sin(double x); Out of memory. 3 open (no line); "
+                           "6 strlen(const char *s)"));
     }
 
     void errorReportAppendsAFullStop_data()
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << QStringLiteral("File not found") << QStringLiteral("File not found.");
+        QTest::newRow("letter") << QStringLiteral("File not found")
+                                << QStringLiteral("File not found.");
         QTest::newRow("digit") << QStringLiteral("I/O error 5") << QStringLiteral("I/O error 5.");
-        QTest::newRow("colon") << QStringLiteral("Failed to create key:") << QStringLiteral("Failed to create key:.");
-        QTest::newRow("quote") << QStringLiteral("for 'MF_Width'") << QStringLiteral("for 'MF_Width'");
+        QTest::newRow("colon") << QStringLiteral("Failed to create key:")
+                               << QStringLiteral("Failed to create key:.");
+        QTest::newRow("quote") << QStringLiteral("for 'MF_Width'")
+                               << QStringLiteral("for 'MF_Width'");
         QTest::newRow("full stop") << QStringLiteral("Done.") << QStringLiteral("Done.");
         QTest::newRow("bang") << QStringLiteral("Stop!") << QStringLiteral("Stop!");
         QTest::newRow("paren") << QStringLiteral("(x)") << QStringLiteral("(x)");
-        QTest::newRow("blank") << QStringLiteral("Failed to create key ") << QStringLiteral("Failed to create key ");
+        QTest::newRow("blank") << QStringLiteral("Failed to create key ")
+                               << QStringLiteral("Failed to create key ");
         QTest::newRow("empty") << QString() << QString();
     }
 
@@ -545,7 +558,8 @@ private slots:
             return QRect(part->mapTo(&form, QPoint(0, 0)), part->size());
         };
         const auto captionFits = [](const QLabel *label) {
-            return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+            return label->fontMetrics().horizontalAdvance(label->text()) <=
+                   label->contentsRect().width();
         };
         std::optional<int> fieldWidthLessClient;
         for (const int clientWidth : {362, 200, 800}) {
@@ -555,10 +569,12 @@ private slots:
             QVERIFY2(captionFits(w.DescLabel) && captionFits(w.UseLabel), what);
             const QWidget *parts[] = {w.Editor, w.DescLabel, w.UseLabel, w.Desc, w.Use};
             for (const QWidget *a : parts) {
-                QVERIFY2(QRect(QPoint(0, 0), form.size()).contains(inForm(a)), what + " " + a->objectName().toLatin1());
+                QVERIFY2(QRect(QPoint(0, 0), form.size()).contains(inForm(a)),
+                         what + " " + a->objectName().toLatin1());
                 for (const QWidget *b : parts)
                     QVERIFY2(a == b || !inForm(a).intersects(inForm(b)),
-                             what + " " + a->objectName().toLatin1() + " over " + b->objectName().toLatin1());
+                             what + " " + a->objectName().toLatin1() + " over " +
+                                 b->objectName().toLatin1());
             }
             QCOMPARE(inForm(w.Editor).bottom() + 1, inForm(w.BotPanel).top());
             QCOMPARE(inForm(w.BotPanel).bottom() + 1, form.height());
@@ -595,7 +611,8 @@ private slots:
         QCOMPARE(verb.data().toString(), QStringLiteral("strlen"));
     }
 
-    void selectionIsHighlightedOnlyWhileTheTreeHasTheFocus() {
+    void selectionIsHighlightedOnlyWhileTheTreeHasTheFocus()
+    {
         TMainForm form;
         const test::MainWindowParts w(form);
         QVERIFY(Start(form));
@@ -745,7 +762,9 @@ private slots:
         TMainForm form;
         const test::MainWindowParts w(form);
         QVERIFY2(Start(form, QRect(QPoint(20, 20), size)),
-                 qPrintable(QStringLiteral("%1x%2").arg(form.frameGeometry().width()).arg(form.frameGeometry().height())));
+                 qPrintable(QStringLiteral("%1x%2")
+                                .arg(form.frameGeometry().width())
+                                .arg(form.frameGeometry().height())));
         QVERIFY(form.close());
         QCOMPARE(StoredValue("MF_Width"), QString::number(size.width()));
         QCOMPARE(StoredValue("MF_Height"), QString::number(size.height()));
@@ -757,7 +776,8 @@ private slots:
             QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
                         QStringLiteral("Dravel"));
             s.setValue(QStringLiteral("MF_Maximized"), QStringLiteral("1"));
-            s.setValue(QStringLiteral("MF_Width"), QStringList{QStringLiteral("1"), QStringLiteral("2")});
+            s.setValue(QStringLiteral("MF_Width"),
+                       QStringList{QStringLiteral("1"), QStringLiteral("2")});
         }
         TMainForm form;
         const test::MainWindowParts w(form);
@@ -815,8 +835,10 @@ private slots:
         QTest::newRow("1252 euro") << false << QByteArray("\x80") << QString(QChar(0x20AC));
         QTest::newRow("1252 undefined") << false << QByteArray("\x81\x8D\x8F\x90\x9D")
                                         << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D");
-        QTest::newRow("1252 latin") << false << QByteArray("\xC4\xFF") << QString::fromUtf16(u"\u00C4\u00FF");
-        QTest::newRow("utf8") << true << QByteArray("\xC3\x84pfel") << QString::fromUtf16(u"\u00C4pfel");
+        QTest::newRow("1252 latin")
+            << false << QByteArray("\xC4\xFF") << QString::fromUtf16(u"\u00C4\u00FF");
+        QTest::newRow("utf8") << true << QByteArray("\xC3\x84pfel")
+                              << QString::fromUtf16(u"\u00C4pfel");
     }
 
     void displayCodecShowsEveryByte()
@@ -840,11 +862,13 @@ private slots:
         TMainForm form;
         const test::MainWindowParts w(form);
         QVERIFY(Start(form));
-        QCOMPARE(w.Model()->index(0, 0).data().toString(), QString::fromUtf16(u"Dravel File v2.0 \u00C4"));
+        QCOMPARE(w.Model()->index(0, 0).data().toString(),
+                 QString::fromUtf16(u"Dravel File v2.0 \u00C4"));
         // One byte that is no UTF-8 anywhere in the file, even after the end marker, makes it 1252.
         WriteData("2.0 \xC3\x84\r\n.C\r\nf(x)|d\r\nEOF\r\n\xE4\r\n");
         w.ReloadDataFile1->trigger();
-        QCOMPARE(w.Model()->index(0, 0).data().toString(), QString::fromUtf16(u"Dravel File v2.0 \u00C3\u201E"));
+        QCOMPARE(w.Model()->index(0, 0).data().toString(),
+                 QString::fromUtf16(u"Dravel File v2.0 \u00C3\u201E"));
     }
 };
 

@@ -88,7 +88,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm() = default;
 
-QString TMainForm::ProgramName() const { return QStringLiteral("Dravel"); }
+QString TMainForm::ProgramName() const
+{
+    return QStringLiteral("Dravel");
+}
 QString TMainForm::ProgramVersion() const
 {
     return QString::fromLatin1(ProgramVersionText);
@@ -137,7 +140,8 @@ void TMainForm::BuildControls()
     UseLabel->adjustSize();
 
     // The fields start at 72, or right of their labels where the desktop's font makes those wider.
-    fieldLeft_ = std::max(FieldLeft, std::max(DescLabel->geometry().right(), UseLabel->geometry().right()) + 5);
+    fieldLeft_ = std::max(
+        FieldLeft, std::max(DescLabel->geometry().right(), UseLabel->geometry().right()) + 5);
     const int fieldWidth = DesignClientWidth - fieldLeft_ - FieldMargin;
     Desc = new QLineEdit(BotPanel);
     Desc->setObjectName(QStringLiteral("Desc"));
@@ -159,8 +163,8 @@ void TMainForm::BuildControls()
     connect(Editor->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected) {
                 const QModelIndexList indexes = selected.indexes();
-                const int node =
-                    indexes.isEmpty() ? ReferenceTree::NoNode : ReferenceTreeModel::NodeOf(indexes.first());
+                const int node = indexes.isEmpty() ? ReferenceTree::NoNode
+                                                   : ReferenceTreeModel::NodeOf(indexes.first());
                 Guarded([&] { EditorChange(node); });
             });
     for (QWidget *w : {static_cast<QWidget *>(Editor), static_cast<QWidget *>(Desc),
@@ -181,7 +185,8 @@ void TMainForm::BuildMenus()
         action->setShortcut(shortcut);
         addAction(action); // the shortcut works whether or not the menu bar is shown
         if (handler)
-            connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+            connect(action, &QAction::triggered, this,
+                    [this, handler] { Guarded([&] { (this->*handler)(); }); });
         return action;
     };
     const auto separator = [](QMenu *menu, const char *name) {
@@ -195,8 +200,10 @@ void TMainForm::BuildMenus()
     File1->menuAction()->setObjectName(QStringLiteral("File1Action"));
     ReloadDataFile1 = item(File1, "ReloadDataFile1", QStringLiteral("&Reload Data File"),
                            QKeySequence(Qt::CTRL | Qt::Key_R), &TMainForm::ReloadDataFile1Click);
-    Collapse1 = item(File1, "Collapse1", QStringLiteral("&Collapse All"), {}, &TMainForm::Collapse1Click);
-    ExpandAll1 = item(File1, "ExpandAll1", QStringLiteral("&Expand All"), {}, &TMainForm::ExpandAll1Click);
+    Collapse1 =
+        item(File1, "Collapse1", QStringLiteral("&Collapse All"), {}, &TMainForm::Collapse1Click);
+    ExpandAll1 =
+        item(File1, "ExpandAll1", QStringLiteral("&Expand All"), {}, &TMainForm::ExpandAll1Click);
     N2 = separator(File1, "N2");
     N2->setVisible(false);
     Options1 = File1->addMenu(QStringLiteral("&Options"));
@@ -212,13 +219,18 @@ void TMainForm::BuildMenus()
     Edit1 = MainMenu1->addMenu(QStringLiteral("&Edit"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
     connect(Edit1, &QMenu::aboutToShow, this, [this] { Guarded([&] { Edit1Click(); }); });
-    CopyVerb2 = item(Edit1, "CopyVerb2", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
+    CopyVerb2 = item(Edit1, "CopyVerb2", QStringLiteral("&Copy"),
+                     QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
     N3 = separator(Edit1, "N3");
-    Find1 = item(Edit1, "Find1", QStringLiteral("Find..."), QKeySequence(Qt::CTRL | Qt::Key_F), nullptr);
-    FindNext1 = item(Edit1, "FindNext1", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3), nullptr);
-    connect(CopyVerb2, &QAction::triggered, this, [this] { RunEditCommand(&TMainForm::CopyVerb1Click); });
+    Find1 = item(Edit1, "Find1", QStringLiteral("Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+                 nullptr);
+    FindNext1 =
+        item(Edit1, "FindNext1", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3), nullptr);
+    connect(CopyVerb2, &QAction::triggered, this,
+            [this] { RunEditCommand(&TMainForm::CopyVerb1Click); });
     connect(Find1, &QAction::triggered, this, [this] { RunEditCommand(&TMainForm::Find1Click); });
-    connect(FindNext1, &QAction::triggered, this, [this] { RunEditCommand(&TMainForm::FindNext1Click); });
+    connect(FindNext1, &QAction::triggered, this,
+            [this] { RunEditCommand(&TMainForm::FindNext1Click); });
 
     About1 = MainMenu1->addAction(QStringLiteral("&About..."));
     About1->setObjectName(QStringLiteral("About1"));
@@ -356,7 +368,8 @@ void TMainForm::changeEvent(QEvent *event)
     }
 }
 
-void TMainForm::ActivateFirstTime() {
+void TMainForm::ActivateFirstTime()
+{
     if (!FirstActivation || isMinimized())
         return;
     if (!isMaximized())
@@ -378,7 +391,8 @@ void TMainForm::FormActivate()
     RunWhenOnScreen();
 }
 
-void TMainForm::RunWhenOnScreen() {
+void TMainForm::RunWhenOnScreen()
+{
     if (!firstLoadPending_ && !pendingReport_)
         return;
     QWindow *window = windowHandle();
@@ -393,7 +407,8 @@ void TMainForm::RunWhenOnScreen() {
         QTimer::singleShot(0, this, [this] { RunOnScreenSteps(); });
 }
 
-void TMainForm::RunOnScreenSteps() {
+void TMainForm::RunOnScreenSteps()
+{
     if (pendingReport_)
         ShowErrorReport(*std::exchange(pendingReport_, std::nullopt));
     if (std::exchange(firstLoadPending_, false))
@@ -428,7 +443,10 @@ void TMainForm::FormClose(QCloseEvent *)
 
 // ---- Commands -----------------------------------------------------------------------------
 
-void TMainForm::ReloadDataFile1Click() { ReloadData(); }
+void TMainForm::ReloadDataFile1Click()
+{
+    ReloadData();
+}
 
 void TMainForm::Collapse1Click()
 {
@@ -442,7 +460,10 @@ void TMainForm::ExpandAll1Click()
     Editor->expandAll();
 }
 
-void TMainForm::Exit1Click() { close(); }
+void TMainForm::Exit1Click()
+{
+    close();
+}
 
 void TMainForm::About1Click()
 {
@@ -545,7 +566,10 @@ void TMainForm::Find1Click()
     FindFrom(prompt.textValue(), 0);
 }
 
-void TMainForm::FindNext1Click() { FindFrom(LastSearchText, NextSearchIndex); }
+void TMainForm::FindNext1Click()
+{
+    FindFrom(LastSearchText, NextSearchIndex);
+}
 
 void TMainForm::Edit1Click()
 {

@@ -44,8 +44,7 @@ QIcon TreeImage(int index)
 }
 
 TImageList::TImageList(QObject *parent)
-    : QObject(parent),
-      images_{TreeImage(CategoryImage), TreeImage(VerbImage), TreeImage(RootImage)}
+    : QObject(parent), images_{TreeImage(CategoryImage), TreeImage(VerbImage), TreeImage(RootImage)}
 {
     setObjectName(QStringLiteral("gfxs"));
 }

@@ -18,7 +18,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
 protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
         QStyledItemDelegate::initStyleOption(option, index);
         if (option->widget && !option->widget->hasFocus())
             option->state &= ~QStyle::State_Selected;
@@ -27,11 +28,13 @@ protected:
 
 } // namespace
 
-TTreeView::TTreeView(QWidget *parent) : QTreeView(parent) {
+TTreeView::TTreeView(QWidget *parent) : QTreeView(parent)
+{
     setItemDelegate(new UnfocusedSelectionDelegate(this));
 }
 
-void TTreeView::mousePressEvent(QMouseEvent *event) {
+void TTreeView::mousePressEvent(QMouseEvent *event)
+{
     // QAbstractItemView makes the item under a right press current; the popup must copy the verb
     // on display instead, so a right press leaves the selection alone.
     if (event->button() == Qt::RightButton) {
@@ -41,13 +44,15 @@ void TTreeView::mousePressEvent(QMouseEvent *event) {
     QTreeView::mousePressEvent(event);
 }
 
-void TTreeView::contextMenuEvent(QContextMenuEvent *event) {
+void TTreeView::contextMenuEvent(QContextMenuEvent *event)
+{
     if (popup_)
         popup_->popup(event->globalPos());
     event->accept();
 }
 
-bool TTreeView::viewportEvent(QEvent *event) {
+bool TTreeView::viewportEvent(QEvent *event)
+{
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
@@ -64,7 +69,8 @@ bool TTreeView::viewportEvent(QEvent *event) {
     return QTreeView::viewportEvent(event);
 }
 
-void TTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const {
+void TTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+{
     // The style draws the expand buttons; the dotted lines that join each item to its parent
     // and its siblings are drawn here, as most styles draw none.
     QTreeView::drawBranches(painter, rect, index);
@@ -102,7 +108,8 @@ void TTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelI
 }
 
 void TTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
-                        const QModelIndex &index) const {
+                        const QModelIndex &index) const
+{
     // Without the focus (in another control, or in no window of Dravel) the selected row looks
     // like any other; the selection itself stays. The delegate draws the item; what the row
     // paints around it (the branch area, with some styles) takes these colours.
@@ -116,12 +123,14 @@ void TTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
     QTreeView::drawRow(painter, plain, index);
 }
 
-void TTreeView::focusInEvent(QFocusEvent *event) {
+void TTreeView::focusInEvent(QFocusEvent *event)
+{
     QTreeView::focusInEvent(event);
     viewport()->update(); // the view repaints only the current row, which need not be the selected
 }
 
-void TTreeView::focusOutEvent(QFocusEvent *event) {
+void TTreeView::focusOutEvent(QFocusEvent *event)
+{
     QTreeView::focusOutEvent(event);
     viewport()->update();
 }

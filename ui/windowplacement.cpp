@@ -14,7 +14,8 @@ namespace {
 // The size of the whole desktop, all screens together. A stored size larger than that would only
 // make the window system allocate a backing store for pixels nobody can see (gigabytes at the
 // largest sizes), so the window never grows beyond it.
-QSize DesktopSize() {
+QSize DesktopSize()
+{
     QRect desktop;
     for (const QScreen *screen : QGuiApplication::screens())
         desktop |= screen->geometry();
@@ -23,7 +24,8 @@ QSize DesktopSize() {
 
 } // namespace
 
-WindowPlacement::WindowPlacement(QWidget &window) : window_(window) {
+WindowPlacement::WindowPlacement(QWidget &window) : window_(window)
+{
     frameWatch_.setInterval(15);
     QObject::connect(&frameWatch_, &QTimer::timeout, &frameWatch_, [this] {
         if (++frameWatchTries_ > 200) { // a window without a frame: the size stands as it is
@@ -35,12 +37,14 @@ WindowPlacement::WindowPlacement(QWidget &window) : window_(window) {
     });
 }
 
-void WindowPlacement::WindowStateChanged() {
+void WindowPlacement::WindowStateChanged()
+{
     if (!window_.isMinimized() && IsPending())
         WatchForFrame();
 }
 
-void WindowPlacement::SetWidth(int width) {
+void WindowPlacement::SetWidth(int width)
+{
     const int outer = std::min(width, DesktopSize().width());
     if (!FrameKnown()) {
         pendingOuterWidth_ = outer; // the frame is not known yet: fix the size once it is
@@ -50,7 +54,8 @@ void WindowPlacement::SetWidth(int width) {
                    window_.height());
 }
 
-void WindowPlacement::SetHeight(int height) {
+void WindowPlacement::SetHeight(int height)
+{
     const int outer = std::min(height, DesktopSize().height());
     if (!FrameKnown()) {
         pendingOuterHeight_ = outer;
@@ -62,50 +67,61 @@ void WindowPlacement::SetHeight(int height) {
 
 // move() places the frame's top-left corner; before the window is mapped Qt has it place the frame
 // there once the window manager has put one around the window.
-void WindowPlacement::SetTop(int top) {
+void WindowPlacement::SetTop(int top)
+{
     window_.move(window_.frameGeometry().left(), top);
 }
 
-void WindowPlacement::SetLeft(int left) {
+void WindowPlacement::SetLeft(int left)
+{
     window_.move(left, window_.frameGeometry().top());
 }
 
-void WindowPlacement::SetMaximized() {
+void WindowPlacement::SetMaximized()
+{
     window_.setWindowState(window_.windowState() | Qt::WindowMaximized);
 }
 
-int WindowPlacement::Width() const {
+int WindowPlacement::Width() const
+{
     return window_.frameGeometry().width();
 }
 
-int WindowPlacement::Height() const {
+int WindowPlacement::Height() const
+{
     return window_.frameGeometry().height();
 }
 
-int WindowPlacement::Top() const {
+int WindowPlacement::Top() const
+{
     return window_.frameGeometry().top();
 }
 
-int WindowPlacement::Left() const {
+int WindowPlacement::Left() const
+{
     return window_.frameGeometry().left();
 }
 
-bool WindowPlacement::IsMaximized() const {
+bool WindowPlacement::IsMaximized() const
+{
     return window_.windowState().testFlag(Qt::WindowMaximized);
 }
 
 // Qt's Wayland plugin has no way to learn or set a top-level window's position: it reports the
 // frame's offset from a made-up origin instead.
-bool WindowPlacement::HasPosition() const {
+bool WindowPlacement::HasPosition() const
+{
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-bool WindowPlacement::FrameKnown() const {
+bool WindowPlacement::FrameKnown() const
+{
     return window_.windowHandle() && window_.isVisible() &&
            !window_.windowHandle()->frameMargins().isNull();
 }
 
-void WindowPlacement::WatchForFrame() {
+void WindowPlacement::WatchForFrame()
+{
     // The window manager reports the frame some time after the window is mapped, without any
     // event of the window's own: look for it for a while.
     if (frameWatch_.isActive())
@@ -114,7 +130,8 @@ void WindowPlacement::WatchForFrame() {
     frameWatch_.start();
 }
 
-void WindowPlacement::ApplyPendingOuterSize() {
+void WindowPlacement::ApplyPendingOuterSize()
+{
     if (!IsPending()) {
         frameWatch_.stop();
         return;
