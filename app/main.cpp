@@ -1,4 +1,5 @@
 // Dravel: a small reference viewer for a list of verbs kept in dravel.dat beside the program.
+#include "ui/MainFrm.h"
 #include "ui/startup.h"
 
 #include <QApplication>
@@ -8,7 +9,7 @@ int main(int argc, char *argv[])
     dravel::ApplicationArguments arguments(argc, argv);
     QApplication app(arguments.Count(), arguments.Values());
     dravel::SetUpApplication();
-    dravel::ProgramWindows windows;
-    windows.MainForm.show();
+    dravel::TMainForm form;
+    form.show();
     return QApplication::exec();
 }

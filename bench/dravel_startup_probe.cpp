@@ -3,19 +3,23 @@
 // runs once the window is on screen).
 #include "firstpaint.h"
 
+#include "ui/MainFrm.h"
 #include "ui/startup.h"
 
 #include <QApplication>
+#include <QTreeView>
 
 int main(int argc, char *argv[])
 {
     dravel::ApplicationArguments arguments(argc, argv);
     QApplication app(arguments.Count(), arguments.Values());
     dravel::SetUpApplication();
-    dravel::ProgramWindows windows;
-    const dravel::TMainForm &form = windows.MainForm;
-    new dravel::bench::EndOnFirstPaint(form.Editor->viewport(),
-                                       [&form] { return !form.Tree().Empty(); });
-    windows.MainForm.show();
+    dravel::TMainForm form;
+    const auto *editor = form.findChild<QTreeView *>(QStringLiteral("Editor"));
+    if (!editor)
+        return 1;
+    new dravel::bench::EndOnFirstPaint(editor->viewport(),
+                                       [editor] { return editor->model()->rowCount() > 0; });
+    form.show();
     return QApplication::exec();
 }

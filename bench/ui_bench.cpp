@@ -5,6 +5,7 @@
 #include "benchutil.h"
 #include "datagen.h"
 
+#include "refdata/datafile.h"
 #include "refdata/loader.h"
 #include "refdata/rawlines.h"
 #include "refdata/reftree.h"
@@ -62,6 +63,26 @@ private:
     std::string path_;
 };
 
+// The window's parts the benchmarks drive, found by name as a user's tools would: its tree, and
+// the commands behind File's menu items.
+struct WindowParts {
+    explicit WindowParts(const dravel::TMainForm &form)
+        : Editor(form.findChild<QTreeView *>(QStringLiteral("Editor"))),
+          Reload(form.findChild<QAction *>(QStringLiteral("ReloadDataFile1"))),
+          Collapse(form.findChild<QAction *>(QStringLiteral("Collapse1"))),
+          ExpandAll(form.findChild<QAction *>(QStringLiteral("ExpandAll1")))
+    {
+        if (!Editor || !Reload || !Collapse || !ExpandAll) {
+            std::fprintf(stderr, "the window lacks a part the benchmarks use\n");
+            std::exit(1);
+        }
+    }
+    QTreeView *Editor;
+    QAction *Reload;
+    QAction *Collapse;
+    QAction *ExpandAll;
+};
+
 // The core alone: the same reload of the same tree and line list over and over.
 void ReloadBaseline(benchmark::State &state, const std::string &path)
 {
@@ -83,27 +104,24 @@ void ReloadBaseline(benchmark::State &state, const std::string &path)
 void ReloadHidden(benchmark::State &state)
 {
     dravel::TMainForm form;
-    try {
-        form.ReloadData();
-        for (auto _ : state) {
-            form.ReloadData();
-            benchmark::DoNotOptimize(form.Tree().Count());
-        }
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
+    const WindowParts parts(form);
+    parts.Reload->trigger();
+    if (parts.Editor->model()->rowCount() == 0) {
+        state.SkipWithError("the hidden window loaded no tree");
+        return;
+    }
+    for (auto _ : state) {
+        parts.Reload->trigger();
+        benchmark::DoNotOptimize(parts.Editor->model()->rowCount());
     }
 }
 
 // The window's reload of the shown window, until its tree is laid out and painted again.
-void ReloadShown(benchmark::State &state, dravel::TMainForm &form)
+void ReloadShown(benchmark::State &state, const WindowParts &form)
 {
-    try {
-        for (auto _ : state) {
-            form.ReloadData();
-            Settle(*form.Editor);
-        }
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
+    for (auto _ : state) {
+        form.Reload->trigger();
+        Settle(*form.Editor);
     }
 }
 
@@ -113,13 +131,13 @@ void ReloadShown(benchmark::State &state, dravel::TMainForm &form)
 // the baseline look cheaper than a collapse of the only view is.
 class PlainView {
 public:
-    explicit PlainView(dravel::TMainForm &form)
+    explicit PlainView(const WindowParts &form)
     {
-        form.Collapse1->trigger();
+        form.Collapse->trigger();
         Settle(*form.Editor);
         view_.setUniformRowHeights(true);
         view_.setHeaderHidden(true);
-        view_.setModel(form.Model());
+        view_.setModel(form.Editor->model());
         view_.resize(form.Editor->size());
         view_.show();
         exposed_ = QTest::qWaitForWindowExposed(&view_);
@@ -148,8 +166,8 @@ void TimeViewStep(benchmark::State &state, QAbstractItemView &view, Prepare prep
 }
 
 // TimeViewStep on a plain view of the window's model, with QTreeView's own commands.
-void TimePlainViewStep(benchmark::State &state, dravel::TMainForm &form, void (QTreeView::*prepare)(),
-                       void (QTreeView::*step)())
+void TimePlainViewStep(benchmark::State &state, const WindowParts &form,
+                       void (QTreeView::*prepare)(), void (QTreeView::*step)())
 {
     PlainView plain(form);
     if (!plain.Exposed()) {
@@ -157,27 +175,30 @@ void TimePlainViewStep(benchmark::State &state, dravel::TMainForm &form, void (Q
         return;
     }
     QTreeView &view = plain.View();
-    TimeViewStep(state, view, [&] { (view.*prepare)(); }, [&] { (view.*step)(); });
+    TimeViewStep(
+        state, view, [&] { (view.*prepare)(); }, [&] { (view.*step)(); });
 }
 
-void ExpandBaseline(benchmark::State &state, dravel::TMainForm &form)
+void ExpandBaseline(benchmark::State &state, const WindowParts &form)
 {
     TimePlainViewStep(state, form, &QTreeView::collapseAll, &QTreeView::expandAll);
 }
 
-void ExpandFull(benchmark::State &state, dravel::TMainForm &form)
+void ExpandFull(benchmark::State &state, const WindowParts &form)
 {
-    TimeViewStep(state, *form.Editor, [&] { form.Collapse1->trigger(); }, [&] { form.ExpandAll1->trigger(); });
+    TimeViewStep(
+        state, *form.Editor, [&] { form.Collapse->trigger(); }, [&] { form.ExpandAll->trigger(); });
 }
 
-void CollapseBaseline(benchmark::State &state, dravel::TMainForm &form)
+void CollapseBaseline(benchmark::State &state, const WindowParts &form)
 {
     TimePlainViewStep(state, form, &QTreeView::expandAll, &QTreeView::collapseAll);
 }
 
-void CollapseFull(benchmark::State &state, dravel::TMainForm &form)
+void CollapseFull(benchmark::State &state, const WindowParts &form)
 {
-    TimeViewStep(state, *form.Editor, [&] { form.ExpandAll1->trigger(); }, [&] { form.Collapse1->trigger(); });
+    TimeViewStep(
+        state, *form.Editor, [&] { form.ExpandAll->trigger(); }, [&] { form.Collapse->trigger(); });
 }
 
 } // namespace
@@ -198,8 +219,9 @@ int main(int argc, char **argv)
     QApplication app(qtArgc, argv);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
 
-    dravel::TMainForm form;
-    const DataFileBeside data(form.DataFileName());
+    dravel::TMainForm window;
+    const WindowParts form(window);
+    const DataFileBeside data(dravel::DataFilePath());
     try {
         const auto size = WriteDataFile(data.Path(), Verbs);
         std::printf("%s: %zu verbs, %ju bytes\n", data.Path().c_str(), Verbs, size);
@@ -207,8 +229,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    form.show(); // loads the data once the window is on screen
-    if (!QTest::qWaitFor([&] { return form.Tree().Count() > 0; }, 60'000)) {
+    window.show(); // loads the data once the window is on screen
+    if (!QTest::qWaitFor([&] { return form.Editor->model()->rowCount() > 0; }, 60'000)) {
         std::fprintf(stderr, "the window was not shown with its data\n");
         return 1;
     }
@@ -216,16 +238,24 @@ int main(int argc, char **argv)
 
     const std::string &path = data.Path();
     const auto add = [](const char *what, auto &&run, int iterations) {
-        Configure(benchmark::RegisterBenchmark(BenchName(what, Verbs).c_str(), run), benchmark::kMillisecond)
+        Configure(benchmark::RegisterBenchmark(BenchName(what, Verbs).c_str(), run),
+                  benchmark::kMillisecond)
             ->Iterations(iterations);
     };
-    add("reload_baseline", [&](benchmark::State &s) { ReloadBaseline(s, path); }, Reloads);
-    add("reload_hidden", [](benchmark::State &s) { ReloadHidden(s); }, Reloads);
-    add("reload_shown", [&](benchmark::State &s) { ReloadShown(s, form); }, Reloads);
-    add("expand_baseline", [&](benchmark::State &s) { ExpandBaseline(s, form); }, Toggles);
-    add("expand_full", [&](benchmark::State &s) { ExpandFull(s, form); }, Toggles);
-    add("collapse_baseline", [&](benchmark::State &s) { CollapseBaseline(s, form); }, Toggles);
-    add("collapse_full", [&](benchmark::State &s) { CollapseFull(s, form); }, Toggles);
+    add(
+        "reload_baseline", [&](benchmark::State &s) { ReloadBaseline(s, path); }, Reloads);
+    add(
+        "reload_hidden", [](benchmark::State &s) { ReloadHidden(s); }, Reloads);
+    add(
+        "reload_shown", [&](benchmark::State &s) { ReloadShown(s, form); }, Reloads);
+    add(
+        "expand_baseline", [&](benchmark::State &s) { ExpandBaseline(s, form); }, Toggles);
+    add(
+        "expand_full", [&](benchmark::State &s) { ExpandFull(s, form); }, Toggles);
+    add(
+        "collapse_baseline", [&](benchmark::State &s) { CollapseBaseline(s, form); }, Toggles);
+    add(
+        "collapse_full", [&](benchmark::State &s) { CollapseFull(s, form); }, Toggles);
     const Timings timings = RunBenchmarks();
 
     const auto time = [&](const char *what) { return Timing(timings, BenchName(what, Verbs)); };
@@ -236,9 +266,11 @@ int main(int argc, char **argv)
             std::snprintf(text, sizeof text, "%.1f ms", *t * 1e3);
         return std::string(text);
     };
-    std::printf("reload: core %s, window hidden %s, window shown %s\n", ms("reload_baseline").c_str(),
-                ms("reload_hidden").c_str(), ms("reload_shown").c_str());
-    std::printf("expand all: QTreeView %s, window %s\n", ms("expand_baseline").c_str(), ms("expand_full").c_str());
+    std::printf("reload: core %s, window hidden %s, window shown %s\n",
+                ms("reload_baseline").c_str(), ms("reload_hidden").c_str(),
+                ms("reload_shown").c_str());
+    std::printf("expand all: QTreeView %s, window %s\n", ms("expand_baseline").c_str(),
+                ms("expand_full").c_str());
     std::printf("collapse all: QTreeView %s, window %s\n", ms("collapse_baseline").c_str(),
                 ms("collapse_full").c_str());
     if (const auto hidden = Ratio(time("reload_hidden"), time("reload_baseline")))

@@ -57,4 +57,14 @@ bool IsValidUtf8(std::string_view bytes)
     return SkipUtf8(from, end, end);
 }
 
+std::optional<unsigned char> Windows1252Byte(char32_t codePoint)
+{
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+        return static_cast<unsigned char>(codePoint);
+    for (unsigned byte = 0x80; byte <= 0x9F; ++byte)
+        if (Windows1252CodePoint(static_cast<unsigned char>(byte)) == codePoint)
+            return static_cast<unsigned char>(byte);
+    return std::nullopt;
+}
+
 } // namespace dravel

@@ -49,37 +49,50 @@ class DetailsSearchTest : public QObject {
 private:
     std::unique_ptr<test::WindowTestEnvironment> env_;
     std::unique_ptr<TMainForm> form_;
+    std::unique_ptr<test::MainWindowParts> w_;
     void WriteData(const std::string &bytes) { env_->WriteData(bytes); }
 
     // The offscreen platform gives the activation back to the window only when asked, and
-    // shortcuts reach an active window alone.
-    void Reactivate(QWidget *focus)
+    // shortcuts reach an active window alone. Tells whether the window became active.
+    [[nodiscard]] bool Reactivate(QWidget *focus)
     {
         form_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        if (!QTest::qWaitForWindowActive(form_.get()))
+            return false;
         focus->setFocus();
+        return true;
     }
 
-    QModelIndex Index(int node) const { return form_->Model()->IndexOf(node); }
-    int Selected() const { return ReferenceTreeModel::NodeOf(form_->Editor->currentIndex()); }
-    void Select(int node) { form_->Editor->setCurrentIndex(Index(node)); }
+    // Whether the search ran and showed no box, or showed one.
+    static bool NoBox(const std::shared_ptr<test::SeenBox> &box) { return box && !box->seen; }
+    static bool Shown(const std::shared_ptr<test::SeenBox> &box) { return box && box->seen; }
+
+    QModelIndex Index(int node) const { return w_->Model()->IndexOf(node); }
+    int Selected() const { return ReferenceTreeModel::NodeOf(w_->Editor->currentIndex()); }
+    void Select(int node) { w_->Editor->setCurrentIndex(Index(node)); }
 
     // Answers the "Information" box that the next search shows, with the key given.
     static std::shared_ptr<test::SeenBox> AnswerBox(Qt::Key key = Qt::Key_Escape)
     {
         return test::AnswerNextMessageBox([key](QMessageBox *mb) {
             QCOMPARE(mb->defaultButton(), mb->button(QMessageBox::Ok));
-            QVERIFY2(test::CentredOnScreen(mb), qPrintable(QStringLiteral("box at %1,%2").arg(mb->frameGeometry().center().x()).arg(mb->frameGeometry().center().y())));
+            QVERIFY2(test::CentredOnScreen(mb),
+                     qPrintable(QStringLiteral("box at %1,%2")
+                                    .arg(mb->frameGeometry().center().x())
+                                    .arg(mb->frameGeometry().center().y())));
             QVERIFY(mb->escapeButton() == mb->button(QMessageBox::Ok));
             QTest::keyClick(mb, key);
         });
     }
 
     // Runs Find... by its shortcut from widget, types text into the prompt and confirms it with
-    // Enter (or cancels with Escape). A box the search shows is answered and returned.
-    std::shared_ptr<test::SeenBox> Find(const QString &text, QWidget *from = nullptr, bool confirm = true)
+    // Enter (or cancels with Escape). A box the search shows is answered and returned; null when
+    // the search could not be run, the window not becoming active.
+    std::shared_ptr<test::SeenBox> Find(const QString &text, QWidget *from = nullptr,
+                                        bool confirm = true)
     {
-        auto box = std::make_shared<std::shared_ptr<test::SeenBox>>(std::make_shared<test::SeenBox>());
+        auto box =
+            std::make_shared<std::shared_ptr<test::SeenBox>>(std::make_shared<test::SeenBox>());
         test::AnswerNextModal([box, text, confirm](QWidget *modal) {
             auto *prompt = qobject_cast<QInputDialog *>(modal);
             QVERIFY(prompt);
@@ -100,12 +113,16 @@ private:
                 field->insert(text);
             if (confirm) {
                 // The search runs once the prompt has closed; its box, if any, comes next.
-                *box = test::AnswerNextMessageBox([](QMessageBox *mb) { QTest::keyClick(mb, Qt::Key_Return); });
+                *box = test::AnswerNextMessageBox(
+                    [](QMessageBox *mb) { QTest::keyClick(mb, Qt::Key_Return); });
             }
             QTest::keyClick(field, confirm ? Qt::Key_Return : Qt::Key_Escape);
         });
-        Reactivate(from ? from : form_->Editor);
-        QTest::keyClick(from ? from : form_->Editor, Qt::Key_F, Qt::ControlModifier);
+        if (!Reactivate(from ? from : w_->Editor)) {
+            test::CancelPendingAnswers();
+            return nullptr;
+        }
+        QTest::keyClick(from ? from : w_->Editor, Qt::Key_F, Qt::ControlModifier);
         // The search has run to its end: a box it did not show is not coming.
         test::CancelPendingAnswers();
         return *box;
@@ -113,9 +130,10 @@ private:
 
     std::shared_ptr<test::SeenBox> FindNext(QWidget *from = nullptr)
     {
+        if (!Reactivate(from ? from : w_->Editor))
+            return nullptr;
         auto box = AnswerBox();
-        Reactivate(from ? from : form_->Editor);
-        QTest::keyClick(from ? from : form_->Editor, Qt::Key_F3);
+        QTest::keyClick(from ? from : w_->Editor, Qt::Key_F3);
         test::CancelPendingAnswers();
         return box;
     }
@@ -128,17 +146,19 @@ private slots:
         env_->ResetSettings();
         WriteData(Sample);
         form_ = std::make_unique<TMainForm>();
+        w_ = std::make_unique<test::MainWindowParts>(*form_);
         form_->show();
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QTRY_VERIFY(!form_->IsFirstActivationPending());
-        QTRY_VERIFY(!form_->IsPlacementPending());
-        QCOMPARE(form_->Tree().Count(), 11);
+        // Loaded, and where the placement puts the window when nothing is stored.
+        QTRY_COMPARE(w_->NodeCount(), 11);
+        QTRY_COMPARE(form_->frameGeometry(), QRect(20, 20, 300, 380));
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     }
 
     void cleanup()
     {
+        w_.reset();
         form_.reset();
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
@@ -149,36 +169,36 @@ private slots:
     {
         Select(2);
         QCOMPARE(form_->windowTitle(), QStringLiteral("Dravel - [Strings]"));
-        QCOMPARE(form_->Use->text(), QStringLiteral("strlen(const char *s)"));
-        QCOMPARE(form_->Desc->text(), QStringLiteral("Length of s."));
+        QCOMPARE(w_->Use->text(), QStringLiteral("strlen(const char *s)"));
+        QCOMPARE(w_->Desc->text(), QStringLiteral("Length of s."));
 
         // The root and the categories leave the caption and the fields alone.
         for (int node : {0, 5}) {
             Select(node);
             QCOMPARE(form_->windowTitle(), QStringLiteral("Dravel - [Strings]"));
-            QCOMPARE(form_->Use->text(), QStringLiteral("strlen(const char *s)"));
+            QCOMPARE(w_->Use->text(), QStringLiteral("strlen(const char *s)"));
         }
 
         // The second strlen shows the first line of that name, and its own category.
         Select(9);
         QCOMPARE(form_->windowTitle(), QStringLiteral("Dravel - [Other]"));
-        QCOMPARE(form_->Use->text(), QStringLiteral("strlen(const char *s)"));
-        QCOMPARE(form_->Desc->text(), QStringLiteral("Length of s."));
+        QCOMPARE(w_->Use->text(), QStringLiteral("strlen(const char *s)"));
+        QCOMPARE(w_->Desc->text(), QStringLiteral("Length of s."));
 
         // Names differ in case: each finds its own line.
         Select(10);
-        QCOMPARE(form_->Use->text(), QStringLiteral("Strdup(x)"));
+        QCOMPARE(w_->Use->text(), QStringLiteral("Strdup(x)"));
         Select(4);
-        QCOMPARE(form_->Use->text(), QStringLiteral("STRDUP(const char *s)"));
+        QCOMPARE(w_->Use->text(), QStringLiteral("STRDUP(const char *s)"));
 
         // A reload keeps the caption and the fields; the next lookup uses the new lines.
         WriteData("2.0 New\r\n.Cat\r\nsin(float x)|New sine.\r\nEOF\r\n");
-        form_->ReloadDataFile1->trigger();
+        w_->ReloadDataFile1->trigger();
         QCOMPARE(form_->windowTitle(), QStringLiteral("Dravel - [Strings]"));
-        QCOMPARE(form_->Use->text(), QStringLiteral("STRDUP(const char *s)"));
+        QCOMPARE(w_->Use->text(), QStringLiteral("STRDUP(const char *s)"));
         Select(2);
         QCOMPARE(form_->windowTitle(), QStringLiteral("Dravel - [Cat]"));
-        QCOMPARE(form_->Use->text(), QStringLiteral("sin(float x)"));
+        QCOMPARE(w_->Use->text(), QStringLiteral("sin(float x)"));
     }
 
     void verbsWithoutMatchingLinesOrNames()
@@ -186,12 +206,12 @@ private slots:
         // A verb without "(" has an empty name: the first line with an empty name part is the
         // header. A name found in no line leaves the fields as they were.
         WriteData("2.0 Header\r\n.Cat\r\nnoparen|d\r\nf(x)|F.\r\nEOF\r\n");
-        form_->ReloadDataFile1->trigger();
+        w_->ReloadDataFile1->trigger();
         Select(3);
-        QCOMPARE(form_->Use->text(), QStringLiteral("f(x)"));
+        QCOMPARE(w_->Use->text(), QStringLiteral("f(x)"));
         Select(2);
-        QCOMPARE(form_->Use->text(), QString());
-        QCOMPARE(form_->Desc->text(), QStringLiteral("2.0 Header"));
+        QCOMPARE(w_->Use->text(), QString());
+        QCOMPARE(w_->Desc->text(), QStringLiteral("2.0 Header"));
     }
 
     // A field shows its whole text as a tooltip while the text is wider than the field, and no
@@ -204,7 +224,7 @@ private slots:
         WriteData("2.0 H\r\n.Cat\r\nshort(x)|Short.\r\nlong(const char *s, char **end, int base, "
                   "unsigned flags, void *context)|" +
                   longDesc.toStdString() + "\r\nEOF\r\n");
-        form_->ReloadDataFile1->trigger();
+        w_->ReloadDataFile1->trigger();
         const auto tipOf = [](QLineEdit *field) {
             QToolTip::hideText();
             if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
@@ -224,12 +244,12 @@ private slots:
                 QByteArray::number(c.node) + " at " + QByteArray::number(c.clientWidth);
             form_->resize(c.clientWidth, form_->height());
             Select(c.node);
-            for (QLineEdit *field : {form_->Desc, form_->Use}) {
+            for (QLineEdit *field : {w_->Desc, w_->Use}) {
                 QVERIFY2(!field->text().isEmpty(), what);
                 QCOMPARE(tipOf(field), c.clipped ? field->text() : QString());
             }
         }
-        QCOMPARE(form_->Desc->text(), longDesc);
+        QCOMPARE(w_->Desc->text(), longDesc);
     }
 
     // A screen reader is told that both fields are read-only, not editable, and still reads their
@@ -237,7 +257,7 @@ private slots:
     void fieldsAreAnnouncedReadOnly()
     {
         Select(7);
-        for (QLineEdit *field : {form_->Desc, form_->Use}) {
+        for (QLineEdit *field : {w_->Desc, w_->Use}) {
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
             QVERIFY(accessible);
             QCOMPARE(accessible->role(), QAccessible::EditableText);
@@ -267,169 +287,175 @@ private slots:
             QVERIFY(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()).contains(third));
             QCOMPARE(text->offsetAtPoint(third.topLeft() + QPoint(1, third.height() / 2)), 3);
         }
-        QCOMPARE(form_->Desc->text(), QStringLiteral("Converts s to a double."));
+        QCOMPARE(w_->Desc->text(), QStringLiteral("Converts s to a double."));
     }
 
     void copyPutsTheWholeUsageOnTheClipboard()
     {
         QClipboard *clipboard = QGuiApplication::clipboard();
         // Nothing on display yet: the clipboard keeps what it had.
-        QTest::keyClick(form_->Editor, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(w_->Editor, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("before"));
 
         Select(3);
         // Ctrl+C in the description field, with part of it selected, still copies the usage.
-        form_->Desc->setFocus();
-        form_->Desc->setSelection(0, 6);
-        QTest::keyClick(form_->Desc, Qt::Key_C, Qt::ControlModifier);
+        w_->Desc->setFocus();
+        w_->Desc->setSelection(0, 6);
+        QTest::keyClick(w_->Desc, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("strcpy(char *d, const char *s)"));
-        QCOMPARE(form_->Use->selectedText(), form_->Use->text());
-        QCOMPARE(QApplication::focusWidget(), form_->Desc);
+        QCOMPARE(w_->Use->selectedText(), w_->Use->text());
+        QCOMPARE(QApplication::focusWidget(), w_->Desc);
 
         // With a category selected after the verb, the verb's usage is copied.
         clipboard->setText(QStringLiteral("before"));
         Select(1);
-        QTest::keyClick(form_->Use, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(w_->Use, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("strcpy(char *d, const char *s)"));
     }
 
     void popupCopiesTheVerbOnDisplayNotTheOneRightClicked()
     {
-        form_->ExpandAll1->trigger();
+        w_->ExpandAll1->trigger();
         Select(2);
-        const QRect other = form_->Editor->visualRect(Index(6));
-        QTest::mouseClick(form_->Editor->viewport(), Qt::RightButton, {}, other.center());
+        const QRect other = w_->Editor->visualRect(Index(6));
+        QTest::mouseClick(w_->Editor->viewport(), Qt::RightButton, {}, other.center());
         QCOMPARE(Selected(), 2);
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, other.center(),
-                                    form_->Editor->viewport()->mapToGlobal(other.center()));
-        QApplication::sendEvent(form_->Editor->viewport(), &menuEvent);
-        QTRY_VERIFY(form_->CopyPop->isVisible());
-        QTest::keyClick(form_->CopyPop, Qt::Key_C); // its accelerator
-        QTRY_VERIFY(!form_->CopyPop->isVisible());
+                                    w_->Editor->viewport()->mapToGlobal(other.center()));
+        QApplication::sendEvent(w_->Editor->viewport(), &menuEvent);
+        QTRY_VERIFY(w_->CopyPop->isVisible());
+        QTest::keyClick(w_->CopyPop, Qt::Key_C); // its accelerator
+        QTRY_VERIFY(!w_->CopyPop->isVisible());
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("strlen(const char *s)"));
         QCOMPARE(Selected(), 2);
     }
 
     void shortcutsReachTheMenuFromEveryControl()
     {
-        for (QWidget *from : {static_cast<QWidget *>(form_->Editor), static_cast<QWidget *>(form_->Desc),
-                              static_cast<QWidget *>(form_->Use)}) {
+        for (QWidget *from : {static_cast<QWidget *>(w_->Editor), static_cast<QWidget *>(w_->Desc),
+                              static_cast<QWidget *>(w_->Use)}) {
             from->setFocus();
             auto box = Find(QStringLiteral("sin"), from);
-            QVERIFY(!box->seen);
+            QVERIFY(NoBox(box));
             QCOMPARE(Selected(), 6);
             box = FindNext(from);
-            QVERIFY(box->seen);
+            QVERIFY(Shown(box));
             QCOMPARE(box->text, QStringLiteral("Search string 'sin' not found."));
 
             WriteData("2.0 Reloaded\r\nEOF\r\n");
-            Reactivate(from);
+            QVERIFY(Reactivate(from));
             QTest::keyClick(from, Qt::Key_R, Qt::ControlModifier);
-            QCOMPARE(form_->Tree().Count(), 1);
+            QCOMPARE(w_->NodeCount(), 1);
             WriteData(Sample);
             QTest::keyClick(from, Qt::Key_R, Qt::ControlModifier);
-            QCOMPARE(form_->Tree().Count(), 11);
+            QCOMPARE(w_->NodeCount(), 11);
         }
     }
 
     void findSelectsMatchesInPreOrderFoldingAToZ()
     {
         // A match inside a collapsed category expands it and shows the verb's details.
-        QVERIFY(!form_->Editor->isExpanded(Index(5)));
-        QVERIFY(!Find(QStringLiteral("SIN"))->seen);
+        QVERIFY(!w_->Editor->isExpanded(Index(5)));
+        QVERIFY(NoBox(Find(QStringLiteral("SIN"))));
         QCOMPARE(Selected(), 6);
-        QVERIFY(form_->Editor->isExpanded(Index(5)));
+        QVERIFY(w_->Editor->isExpanded(Index(5)));
         QCOMPARE(form_->windowTitle(), QStringLiteral("Dravel - [Math]"));
-        QCOMPARE(form_->Use->text(), QStringLiteral("sin(double x)"));
-        QCOMPARE(form_->NextSearch(), 7);
+        QCOMPARE(w_->Use->text(), QStringLiteral("sin(double x)"));
+        // Find Next goes on after the match: no other verb has "sin".
+        QVERIFY(Shown(FindNext()));
+        QCOMPARE(Selected(), 6);
 
         // Find starts again from the root; the root's own text matches first.
-        QVERIFY(!Find(QStringLiteral("sample"))->seen);
+        QVERIFY(NoBox(Find(QStringLiteral("sample"))));
         QCOMPARE(Selected(), 0);
-        QCOMPARE(form_->Use->text(), QStringLiteral("sin(double x)"));
+        QCOMPARE(w_->Use->text(), QStringLiteral("sin(double x)"));
 
         // "str" in pre-order, every node taking part, then past the last match twice.
-        QVERIFY(!Find(QStringLiteral("Str"))->seen);
+        QVERIFY(NoBox(Find(QStringLiteral("Str"))));
         QCOMPARE(Selected(), 1);
         const int expected[] = {2, 3, 4, 7, 9, 10};
         for (int node : expected) {
-            QVERIFY(!FindNext()->seen);
+            QVERIFY(NoBox(FindNext()));
             QCOMPARE(Selected(), node);
         }
         for (int i = 0; i < 2; ++i) {
             auto box = FindNext();
-            QVERIFY(box->seen);
+            QVERIFY(Shown(box));
             QCOMPARE(box->title, QStringLiteral("Information"));
             QCOMPARE(box->icon, QMessageBox::Information);
             QCOMPARE(box->text, QStringLiteral("Search string 'Str' not found."));
             QCOMPARE(Selected(), 10);
-            QCOMPARE(form_->NextSearch(), 11);
         }
     }
 
     void failedFindKeepsTheResumePoint()
     {
-        QVERIFY(!Find(QStringLiteral("strcpy"))->seen);
-        QCOMPARE(form_->NextSearch(), 4);
+        QVERIFY(NoBox(Find(QStringLiteral("strcpy"))));
         auto box = Find(QStringLiteral("strl"));
-        QVERIFY(!box->seen);
+        QVERIFY(NoBox(box));
         QCOMPARE(Selected(), 2);
         box = Find(QStringLiteral("nowhere"));
-        QVERIFY(box->seen);
+        QVERIFY(Shown(box));
         QCOMPARE(box->text, QStringLiteral("Search string 'nowhere' not found."));
-        QCOMPARE(form_->NextSearch(), 3);
         QCOMPARE(Selected(), 2);
-        QCOMPARE(form_->LastSearch(), QStringLiteral("nowhere"));
+        QCOMPARE(w_->FindNextCaption(), QStringLiteral("Find &Next (nowhere)"));
         box = FindNext();
-        QVERIFY(box->seen);
+        QVERIFY(Shown(box));
         QCOMPARE(box->text, QStringLiteral("Search string 'nowhere' not found."));
+        // Find Next goes on after the last match, 2, whatever failed since: with "nowhere" now at
+        // nodes 2 and 4, it finds the one at 4.
+        WriteData("2.0 X\r\n.C\r\nnowhere(x)|a\r\nb(x)|b\r\nnowhere(y)|c\r\nEOF\r\n");
+        w_->ReloadDataFile1->trigger();
+        QVERIFY(NoBox(FindNext()));
+        QCOMPARE(Selected(), 4);
+        QCOMPARE(w_->Use->text(), QStringLiteral("nowhere(x)")); // the first line of that name
     }
 
     void findNextCaptionAndEmptySearches()
     {
         // Before any search: the empty text, from the root, and the caption left alone.
         auto box = FindNext();
-        QVERIFY(box->seen);
+        QVERIFY(Shown(box));
         QCOMPARE(box->text, QStringLiteral("Search string '' not found."));
-        QCOMPARE(form_->FindNext1->text(), QStringLiteral("Find &Next"));
+        QCOMPARE(w_->FindNext1->text(), QStringLiteral("Find &Next"));
 
         // The caption changes before the command chosen by its shortcut runs: F3 with "a&b".
-        box = AnswerBox();
-        form_->FindFrom(QStringLiteral("a&b"), 0);
-        QVERIFY(box->seen);
-        QCOMPARE(form_->FindNext1->text(), QStringLiteral("Find &Next"));
+        box = Find(QStringLiteral("a&b"));
+        QVERIFY(Shown(box));
+        QCOMPARE(w_->FindNext1->text(), QStringLiteral("Find &Next"));
         box = FindNext();
-        QVERIFY(box->seen);
-        QCOMPARE(form_->FindNext1->text(), QStringLiteral("Find &Next (a&b)"));
+        QVERIFY(Shown(box));
+        QCOMPARE(w_->FindNext1->text(), QStringLiteral("Find &Next (a&b)"));
 
         // Find with an empty text: nothing matches, and the caption keeps the text before.
         box = Find(QString());
-        QVERIFY(box->seen);
+        QVERIFY(Shown(box));
         QCOMPARE(box->text, QStringLiteral("Search string '' not found."));
-        emit form_->Edit1->aboutToShow();
-        QCOMPARE(form_->FindNext1->text(), QStringLiteral("Find &Next (a&b)"));
+        QCOMPARE(w_->FindNextCaption(), QStringLiteral("Find &Next (a&b)"));
     }
 
     void cancelledPromptChangesNothing()
     {
-        QVERIFY(!Find(QStringLiteral("strcpy"))->seen);
+        QVERIFY(NoBox(Find(QStringLiteral("strcpy"))));
         auto box = Find(QStringLiteral("sin"), nullptr, false);
-        QVERIFY(!box->seen);
+        QVERIFY(NoBox(box));
         QCOMPARE(Selected(), 3);
-        QCOMPARE(form_->LastSearch(), QStringLiteral("strcpy"));
-        QCOMPARE(form_->NextSearch(), 4);
+        // Find Next still looks for "strcpy", after the match.
+        QCOMPARE(w_->FindNextCaption(), QStringLiteral("Find &Next (strcpy)"));
+        QVERIFY(Shown(FindNext()));
+        QCOMPARE(Selected(), 3);
     }
 
     void reloadWithFewerNodesThanTheResumePoint()
     {
-        QVERIFY(!Find(QStringLiteral("Strdup"))->seen);
-        QCOMPARE(form_->NextSearch(), 5);
+        QVERIFY(NoBox(Find(QStringLiteral("Strdup"))));
+        QCOMPARE(Selected(), 4);
         WriteData("2.0 Small\r\n.Cat\r\nStrdup(x)|d\r\nEOF\r\n");
-        form_->ReloadDataFile1->trigger();
+        w_->ReloadDataFile1->trigger();
         auto box = FindNext();
-        QVERIFY(box->seen);
+        QVERIFY(Shown(box));
         QCOMPARE(box->text, QStringLiteral("Search string 'Strdup' not found."));
-        QVERIFY(!Find(QStringLiteral("Strdup"))->seen);
+        QVERIFY(NoBox(Find(QStringLiteral("Strdup"))));
         QCOMPARE(Selected(), 2);
     }
 
@@ -437,15 +463,15 @@ private slots:
     {
         // Windows-1252: "Ä" is the byte 0xC4 and matches only itself, not "ä" (0xE4).
         WriteData("2.0 Latin\r\n.Cat\r\n\xC4pfel(x)|Apples.\r\n\xE4pfel(x)|apples.\r\nEOF\r\n");
-        form_->ReloadDataFile1->trigger();
-        QVERIFY(!Find(QString::fromUtf16(u"\u00C4PF"))->seen);
+        w_->ReloadDataFile1->trigger();
+        QVERIFY(NoBox(Find(QString::fromUtf16(u"\u00C4PF"))));
         QCOMPARE(Selected(), 2);
-        QCOMPARE(form_->Use->text(), QString::fromUtf16(u"\u00C4pfel(x)"));
+        QCOMPARE(w_->Use->text(), QString::fromUtf16(u"\u00C4pfel(x)"));
         auto box = FindNext(); // "Äpf" does not match "äpfel"
-        QVERIFY(box->seen);
+        QVERIFY(Shown(box));
         QCOMPARE(Selected(), 2);
         box = Find(QString::fromUtf16(u"\u4E2D"));
-        QVERIFY(box->seen);
+        QVERIFY(Shown(box));
         QCOMPARE(box->text, QString::fromUtf16(u"Search string '\u4E2D' not found."));
     }
 };

@@ -1,12 +1,20 @@
 #pragma once
 
+#include "ui/treemodel.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cstdlib>
@@ -23,7 +31,8 @@ namespace dravel::test {
 class WindowTestEnvironment {
 public:
     WindowTestEnvironment()
-        : dataPath_((QCoreApplication::applicationDirPath() + QStringLiteral("/dravel.dat")).toStdString())
+        : dataPath_((QCoreApplication::applicationDirPath() + QStringLiteral("/dravel.dat"))
+                        .toStdString())
     {
     }
     ~WindowTestEnvironment() { std::filesystem::remove_all(dataPath_); }
@@ -105,16 +114,78 @@ inline std::shared_ptr<SeenBox> AnswerNextMessageBox(std::function<void(QMessage
 // its final size only as it shows).
 inline bool CentredOnScreen(const QWidget *w)
 {
-    const QPoint offset = w->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+    const QPoint offset =
+        w->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
     return std::abs(offset.x()) <= 16 && std::abs(offset.y()) <= 16;
 }
 
 // Drops every answerer still waiting: the dialogs it was meant for did not come.
 inline void CancelPendingAnswers()
 {
-    const auto timers = qApp->findChildren<QTimer *>(QStringLiteral("dravel-test-answerer"), Qt::FindDirectChildrenOnly);
+    const auto timers = qApp->findChildren<QTimer *>(QStringLiteral("dravel-test-answerer"),
+                                                     Qt::FindDirectChildrenOnly);
     for (QTimer *timer : timers)
         delete timer;
 }
+
+// A control or command of the window, found by its object name as a user finds it by its place
+// on screen. A name the window does not have ends the test program.
+template <typename T> T *Part(const QObject &window, const char *name)
+{
+    T *part = window.findChild<T *>(QLatin1String(name));
+    if (!part)
+        qFatal("the window has no %s", name);
+    return part;
+}
+
+// The main window's controls and commands under their own names, and the tree as its view
+// shows it.
+struct MainWindowParts {
+    explicit MainWindowParts(const QWidget &form) : form(form) {}
+
+    ReferenceTreeModel *Model() const
+    {
+        return qobject_cast<ReferenceTreeModel *>(Editor->model());
+    }
+    // The nodes the view's model holds, all levels together.
+    int NodeCount(const QModelIndex &parent = {}) const
+    {
+        int count = 0;
+        for (int row = 0; row < Editor->model()->rowCount(parent); ++row)
+            count += 1 + NodeCount(Editor->model()->index(row, 0, parent));
+        return count;
+    }
+    // The caption Find Next shows in the Edit menu, opened and closed again as by the user.
+    QString FindNextCaption() const
+    {
+        Edit1->popup(form.mapToGlobal(QPoint(0, 0)));
+        const QString caption = FindNext1->text();
+        Edit1->hide();
+        return caption;
+    }
+
+    const QWidget &form;
+    QTreeView *const Editor = Part<QTreeView>(form, "Editor");
+    QWidget *const BotPanel = Part<QWidget>(form, "BotPanel");
+    QLabel *const DescLabel = Part<QLabel>(form, "DescLabel");
+    QLabel *const UseLabel = Part<QLabel>(form, "UseLabel");
+    QLineEdit *const Desc = Part<QLineEdit>(form, "Desc");
+    QLineEdit *const Use = Part<QLineEdit>(form, "Use");
+    QMenuBar *const MainMenu1 = Part<QMenuBar>(form, "MainMenu1");
+    QMenu *const File1 = Part<QMenu>(form, "File1");
+    QMenu *const Options1 = Part<QMenu>(form, "Options1");
+    QMenu *const Edit1 = Part<QMenu>(form, "Edit1");
+    QMenu *const CopyPop = Part<QMenu>(form, "CopyPop");
+    QAction *const ReloadDataFile1 = Part<QAction>(form, "ReloadDataFile1");
+    QAction *const Collapse1 = Part<QAction>(form, "Collapse1");
+    QAction *const ExpandAll1 = Part<QAction>(form, "ExpandAll1");
+    QAction *const aot = Part<QAction>(form, "aot");
+    QAction *const Exit1 = Part<QAction>(form, "Exit1");
+    QAction *const CopyVerb2 = Part<QAction>(form, "CopyVerb2");
+    QAction *const Find1 = Part<QAction>(form, "Find1");
+    QAction *const FindNext1 = Part<QAction>(form, "FindNext1");
+    QAction *const About1 = Part<QAction>(form, "About1");
+    QAction *const CopyVerb1 = Part<QAction>(form, "CopyVerb1");
+};
 
 } // namespace dravel::test

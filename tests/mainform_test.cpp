@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/resource.h>
@@ -35,9 +37,13 @@ using namespace dravel;
 
 namespace {
 
-const std::string Sample = "2.0 Test\r\n.Strings\r\nstrlen(const char *s)|Length of s.\r\n"
-                           "strcpy(char *d, const char *s)|Copies s.\r\n.Math\r\nsin(double x)|Sine.\r\n"
-                           "EOF\r\n";
+// Where the window stands when nothing is stored.
+const QRect DefaultFrame(20, 20, 300, 380);
+
+const std::string Sample =
+    "2.0 Test\r\n.Strings\r\nstrlen(const char *s)|Length of s.\r\n"
+    "strcpy(char *d, const char *s)|Copies s.\r\n.Math\r\nsin(double x)|Sine.\r\n"
+    "EOF\r\n";
 
 // Address and leak sanitizers reserve terabytes of address space, so a lowered RLIMIT_AS stops
 // them rather than the program's own allocations.
@@ -71,14 +77,17 @@ private:
     std::unique_ptr<test::WindowTestEnvironment> env_;
     void WriteData(const std::string &bytes) { env_->WriteData(bytes); }
 
-    // Shows the window and waits for its first activation and load to have run.
-    static void Start(TMainForm &form)
+    // Shows the window and tells whether it became active, showed the data file's tree and
+    // came to stand where its placement puts it: at frame, or maximised when there is none.
+    static bool Start(TMainForm &form, std::optional<QRect> frame = DefaultFrame)
     {
+        const test::MainWindowParts w(form);
         form.show();
-        QTRY_VERIFY(!form.IsFirstActivationPending());
         form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTRY_VERIFY(!form.IsPlacementPending());
+        return QTest::qWaitForWindowActive(&form) &&
+               QTest::qWaitFor([&] { return w.Model()->rowCount() > 0; }) && QTest::qWaitFor([&] {
+                   return frame ? form.frameGeometry() == *frame : form.isMaximized();
+               });
     }
 
     // The next widget that Tab moves the focus to.
@@ -160,10 +169,11 @@ private slots:
         QVERIFY(TreeImage(3).isNull());
 
         TMainForm form;
-        Start(form);
-        const QModelIndex root = form.Model()->index(0, 0);
-        const QModelIndex category = form.Model()->index(0, 0, root);
-        const QModelIndex verb = form.Model()->index(0, 0, category);
+        const test::MainWindowParts w(form);
+        QVERIFY(Start(form));
+        const QModelIndex root = w.Model()->index(0, 0);
+        const QModelIndex category = w.Model()->index(0, 0, root);
+        const QModelIndex verb = w.Model()->index(0, 0, category);
         for (const auto &[index, drawn] :
              {std::pair{root, "root-32.xpm"}, std::pair{category, "category-32.xpm"},
               std::pair{verb, "verb-32.xpm"}}) {
@@ -221,11 +231,11 @@ private slots:
     void hasTheControlsAndMenusUnderTheirNames()
     {
         TMainForm form;
+        const test::MainWindowParts w(form);
         QCOMPARE(form.windowTitle(), QStringLiteral("Dravel"));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QCOMPARE(form.DataFileName(), env_->DataPath());
-        for (const char *name : {"Editor", "BotPanel", "DescLabel", "UseLabel", "Desc", "Use", "MainMenu1",
-                                 "File1", "Options1", "Edit1", "CopyPop"})
+        for (const char *name : {"Editor", "BotPanel", "DescLabel", "UseLabel", "Desc", "Use",
+                                 "MainMenu1", "File1", "Options1", "Edit1", "CopyPop"})
             QVERIFY2(form.findChild<QWidget *>(QLatin1String(name)), name);
         QVERIFY(form.findChild<QObject *>(QStringLiteral("gfxs")));
 
@@ -257,26 +267,34 @@ private slots:
             QCOMPARE(action->shortcut(), item.shortcut);
             QCOMPARE(action->isVisible(), item.visible);
         }
-        QCOMPARE(form.File1->title(), QStringLiteral("&File"));
-        QCOMPARE(form.Edit1->title(), QStringLiteral("&Edit"));
-        QVERIFY(!form.Options1->menuAction()->isVisible());
-        QVERIFY(!form.aot->isChecked());
+        QCOMPARE(w.File1->title(), QStringLiteral("&File"));
+        QCOMPARE(w.Edit1->title(), QStringLiteral("&Edit"));
+        QVERIFY(!w.Options1->menuAction()->isVisible());
+        QVERIFY(!w.aot->isChecked());
         // The visible menu bar: File, Edit and the About command itself.
         QStringList bar;
-        for (QAction *a : form.MainMenu1->actions())
+        for (QAction *a : w.MainMenu1->actions())
             bar << a->text();
-        QCOMPARE(bar, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&About...")}));
+        QCOMPARE(bar, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
+                                   QStringLiteral("&About...")}));
 
-        QCOMPARE(form.DescLabel->text(), QStringLiteral("Description:"));
-        QCOMPARE(form.UseLabel->text(), QStringLiteral("Use:"));
-        QCOMPARE(form.DescLabel->buddy(), form.Desc);
-        QCOMPARE(form.UseLabel->buddy(), form.Use);
-        QVERIFY(form.Desc->isReadOnly() && form.Use->isReadOnly());
-        QCOMPARE(form.Editor->indentation(), 19);
-        QVERIFY(form.Editor->uniformRowHeights());
-        QCOMPARE(form.Editor->editTriggers(), QAbstractItemView::NoEditTriggers);
-        QCOMPARE(NextTabStop(form.Editor), form.Desc);
-        QCOMPARE(NextTabStop(form.Desc), form.Use);
+        QCOMPARE(w.DescLabel->text(), QStringLiteral("Description:"));
+        QCOMPARE(w.UseLabel->text(), QStringLiteral("Use:"));
+        // A screen reader names each field by its label, and typing changes neither field.
+        for (const auto &[label, field] :
+             {std::pair{w.DescLabel, w.Desc}, std::pair{w.UseLabel, w.Use}}) {
+            const auto labels =
+                QAccessible::queryAccessibleInterface(field)->relations(QAccessible::Label);
+            QVERIFY2(labels.size() == 1 && labels.first().first->object() == label,
+                     qPrintable(label->text()));
+            field->setText(QStringLiteral("kept"));
+            QTest::keyClicks(field, QStringLiteral("typed"));
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QCOMPARE(field->text(), QStringLiteral("kept"));
+            field->clear();
+        }
+        QCOMPARE(NextTabStop(w.Editor), w.Desc);
+        QCOMPARE(NextTabStop(w.Desc), w.Use);
         QCOMPARE(form.ProgramName(), QStringLiteral("Dravel"));
         QCOMPARE(form.ProgramVersion(), QStringLiteral("2.0"));
     }
@@ -284,34 +302,41 @@ private slots:
     void firstActivationLoadsTheTreeOnce()
     {
         TMainForm form;
-        QAbstractItemModelTester tester(form.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        Start(form);
-        QCOMPARE(form.Tree().Count(), 6);
-        QCOMPARE(form.Lines().Count(), 7u);
-        const QModelIndex root = form.Model()->index(0, 0);
+        const test::MainWindowParts w(form);
+        QAbstractItemModelTester tester(w.Model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(Start(form));
+        QCOMPARE(w.NodeCount(), 6);
+        const QModelIndex root = w.Model()->index(0, 0);
         QCOMPARE(root.data().toString(), QStringLiteral("Dravel File v2.0 Test"));
-        QVERIFY(form.Editor->isExpanded(root));
-        QVERIFY(!form.Editor->isExpanded(form.Model()->index(0, 0, root)));
-        QCOMPARE(form.Model()->rowCount(root), 2);
+        QVERIFY(w.Editor->isExpanded(root));
+        QVERIFY(!w.Editor->isExpanded(w.Model()->index(0, 0, root)));
+        QCOMPARE(w.Model()->rowCount(root), 2);
         QCOMPARE(form.windowTitle(), QStringLiteral("Dravel"));
-        QVERIFY(form.Use->text().isEmpty() && form.Desc->text().isEmpty());
-        QCOMPARE(form.focusWidget(), form.Editor);
+        QVERIFY(w.Use->text().isEmpty() && w.Desc->text().isEmpty());
+        QCOMPARE(form.focusWidget(), w.Editor);
+        // The raw lines came with the tree: a verb shows its details.
+        w.Editor->setCurrentIndex(w.Model()->IndexOf(5));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Dravel - [Math]"));
+        QCOMPARE(w.Use->text(), QStringLiteral("sin(double x)"));
+        QCOMPARE(w.Desc->text(), QStringLiteral("Sine."));
 
         // Later activations load nothing, even after the file changed.
         WriteData("other\r\nEOF\r\n");
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(&form, &activate);
-        QCOMPARE(form.Tree().Count(), 6);
+        QCOMPARE(w.NodeCount(), 6);
 
         // The view follows a reload; the model stays consistent throughout.
-        form.ReloadDataFile1->trigger();
-        QCOMPARE(form.Tree().Count(), 1);
-        QCOMPARE(form.Model()->index(0, 0).data().toString(), QStringLiteral("Dravel File vother"));
+        w.ReloadDataFile1->trigger();
+        QCOMPARE(w.NodeCount(), 1);
+        QCOMPARE(w.Model()->index(0, 0).data().toString(), QStringLiteral("Dravel File vother"));
     }
 
     // A failure of the first activation is reported once the window is on screen, over it; the
     // data is then loaded only when the user asks for it.
-    void firstActivationFailureIsReportedOverTheWindow_data() {
+    void firstActivationFailureIsReportedOverTheWindow_data()
+    {
         QTest::addColumn<QByteArray>("width");
         QTest::addColumn<bool>("dataFile");
         QTest::addColumn<QString>("report");
@@ -323,7 +348,8 @@ private slots:
             << QStringLiteral("Invalid data type for 'MF_Width'") << false;
     }
 
-    void firstActivationFailureIsReportedOverTheWindow() {
+    void firstActivationFailureIsReportedOverTheWindow()
+    {
         QFETCH(QByteArray, width);
         QFETCH(bool, dataFile);
         QFETCH(QString, report);
@@ -337,6 +363,7 @@ private slots:
         if (!dataFile)
             std::filesystem::remove(env_->DataPath());
         TMainForm form;
+        const test::MainWindowParts w(form);
         const QSize design = form.size();
         bool windowOnScreen = false;
         auto seen = test::AnswerNextMessageBox([&](QMessageBox *box) {
@@ -345,38 +372,41 @@ private slots:
             QVERIFY(test::CentredOnScreen(box));
             box->button(QMessageBox::Ok)->click();
         });
-        Start(form);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         QTRY_VERIFY(seen->seen);
         QCOMPARE(seen->text, report);
         QCOMPARE(seen->title, QStringLiteral("Dravel"));
         QCOMPARE(seen->icon, QMessageBox::Critical);
         QVERIFY(windowOnScreen);
-        QVERIFY(form.Tree().Empty());
-        QCOMPARE(form.Model()->rowCount(), 0);
+        QCOMPARE(w.Model()->rowCount(), 0);
         if (placed) {
-            QCOMPARE(form.frameGeometry(), QRect(20, 20, 300, 380));
+            QTRY_COMPARE(form.frameGeometry(), DefaultFrame);
         } else { // the window stays centred at its design size
             QCOMPARE(form.size(), design);
             QVERIFY(test::CentredOnScreen(&form));
         }
 
         WriteData(Sample);
-        QTest::keyClick(form.Editor, Qt::Key_R, Qt::ControlModifier);
-        QCOMPARE(form.Tree().Count(), 6);
-        QCOMPARE(form.Model()->rowCount(), 1);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(w.Editor, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(w.NodeCount(), 6);
+        QCOMPARE(w.Model()->rowCount(), 1);
         QVERIFY(!QApplication::activeModalWidget());
     }
 
     // Started minimised, the window reads nothing until it is restored; it is then centred as at
     // a first show, and the placement and the data are loaded, as at a normal start.
-    void startPlacesTheWindow_data() {
+    void startPlacesTheWindow_data()
+    {
         QTest::addColumn<bool>("minimised");
         QTest::addColumn<QByteArray>("conf");
         QTest::addColumn<QRect>("frame"); // where the placement puts the window; none: maximised
         for (const bool minimised : {false, true}) {
             const char *start = minimised ? "minimised, " : "normal, ";
-            QTest::addRow("%snothing stored", start)
-                << minimised << QByteArray() << QRect(20, 20, 300, 380);
+            QTest::addRow("%snothing stored", start) << minimised << QByteArray() << DefaultFrame;
             QTest::addRow("%sstored bounds", start)
                 << minimised << QByteArray("MF_Width=420\nMF_Left=7\n") << QRect(7, 20, 420, 380);
             QTest::addRow("%sstored maximised", start)
@@ -384,7 +414,8 @@ private slots:
         }
     }
 
-    void startPlacesTheWindow() {
+    void startPlacesTheWindow()
+    {
         QFETCH(bool, minimised);
         QFETCH(QByteArray, conf);
         QFETCH(QRect, frame);
@@ -395,23 +426,22 @@ private slots:
             file.write("[General]\n" + conf);
         }
         TMainForm form;
+        const test::MainWindowParts w(form);
         const QSize design = form.size();
         if (minimised) {
             form.showMinimized();
             QTest::qWait(100);
             QVERIFY(form.isMinimized());
-            QVERIFY(form.IsFirstActivationPending());
-            QVERIFY(form.Tree().Empty());
+            // Neither the placement nor the data read yet.
+            QCOMPARE(form.size(), design);
+            QCOMPARE(w.NodeCount(), 0);
             form.windowHandle()->showNormal(); // restored by the window system, as by the user
-
         } else {
             form.show();
         }
-        QTRY_VERIFY(!form.IsFirstActivationPending());
-        QTRY_VERIFY(!form.IsPlacementPending());
-        QCOMPARE(form.Tree().Count(), 6);
+        QTRY_COMPARE(w.NodeCount(), 6);
         if (frame.isValid()) {
-            QCOMPARE(form.frameGeometry(), frame);
+            QTRY_COMPARE(form.frameGeometry(), frame);
         } else {
             // Maximised; restored, the window would come back centred at its design size.
             QTRY_VERIFY(form.isMaximized());
@@ -423,18 +453,17 @@ private slots:
         }
     }
 
-    void failedReloadKeepsTheRawLines()
+    void failedReloadIsReportedAndShowsTheEmptyTree()
     {
         TMainForm form;
-        Start(form);
+        const test::MainWindowParts w(form);
+        QVERIFY(Start(form));
         std::filesystem::remove(env_->DataPath());
         std::filesystem::create_directory(env_->DataPath());
         auto report = CollectReport();
-        form.ReloadDataFile1->trigger();
+        w.ReloadDataFile1->trigger();
         QCOMPARE(report->text, QStringLiteral("I/O error 21."));
-        QVERIFY(form.Tree().Empty());
-        QCOMPARE(form.Model()->rowCount(), 0); // the view shows what the reload left
-        QCOMPARE(form.Lines().Count(), 7u);
+        QCOMPARE(w.NodeCount(), 0);
     }
 
     // A data file far larger than the memory allowed: the reload fails where its allocation
@@ -445,20 +474,28 @@ private slots:
         if (!AddressSpaceLimitWorks)
             QSKIP("a sanitizer's own address-space reservations defeat a lowered RLIMIT_AS");
         TMainForm form;
-        Start(form);
-        QCOMPARE(form.Lines().Count(), 7u);
+        const test::MainWindowParts w(form);
+        QVERIFY(Start(form));
         const std::string path = env_->DataPath();
+        // What the fields show for node 2, a verb, selected anew: its usage from the raw lines.
+        const auto UsageOfNode2 = [&] {
+            w.Use->clear();
+            w.Editor->clearSelection();
+            w.Editor->setCurrentIndex(w.Model()->IndexOf(2));
+            return w.Use->text().isEmpty() ? std::string("(no line)") : w.Use->text().toStdString();
+        };
         const auto reloadWith = [&](const std::string &head) {
             WriteData(head);
             std::filesystem::resize_file(path, std::uintmax_t{16} << 30); // sparse: costs no disk
             auto report = test::AnswerNextMessageBox(
                 [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
-            form.ReloadDataFile1->trigger();
+            w.ReloadDataFile1->trigger();
             test::CancelPendingAnswers();
-            return (report->seen ? report->text : QStringLiteral("(no report)")).toStdString() +
-                   " " + std::to_string(form.Tree().Count()) +
-                   (!form.Tree().Empty() && form.Tree().Expanded(0) ? " open " : " shut ") +
-                   std::to_string(form.Lines().Count());
+            std::string seen =
+                (report->seen ? report->text : QStringLiteral("(no report)")).toStdString() + " " +
+                std::to_string(w.NodeCount()) +
+                (w.Editor->isExpanded(w.Model()->index(0, 0)) ? " open " : " shut ");
+            return seen + UsageOfNode2();
         };
         const std::string outcome = test::RunInChild([&] {
             const rlimit limit{AddressSpaceInUse() + (rlim_t{512} << 20), RLIM_INFINITY};
@@ -466,33 +503,39 @@ private slots:
                 return std::string("(no limit)");
             // The tree's reader runs out on an endless line; then the raw lines' splitter cannot
             // take the whole file in, after a complete tree; then a file that fits loads whole.
-            std::string out = reloadWith("1.0\r\n.Cat\r\nfoo(x)|d\r\n") + "; ";
-            out += reloadWith("1.0\r\n.Cat\r\nfoo(x)|d\r\nEOF\r\n") + "; ";
+            std::string out = reloadWith("1.0\r\n.Cat\r\nsin(x)|d\r\n") + "; ";
+            out += reloadWith("1.0\r\n.Cat\r\nsin(x)|d\r\nEOF\r\n") + "; ";
             WriteData(Sample);
             auto report = test::AnswerNextMessageBox(
                 [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
-            form.ReloadDataFile1->trigger();
+            w.ReloadDataFile1->trigger();
             test::CancelPendingAnswers();
-            return out + (report->seen ? "(report)" : "") + std::to_string(form.Tree().Count()) +
-                   " " + std::to_string(form.Lines().Count());
+            return out + (report->seen ? "(report)" : "") + std::to_string(w.NodeCount()) + " " +
+                   UsageOfNode2();
         });
         std::filesystem::remove(path);
-        QCOMPARE(QString::fromStdString(outcome),
-                 QStringLiteral("Out of memory. 3 shut 7; Out of memory. 3 open 0; 6 7"));
+        QCOMPARE(
+            QString::fromStdString(outcome),
+            QStringLiteral("Out of memory. 3 shut sin(double x); Out of memory. 3 open (no line); "
+                           "6 strlen(const char *s)"));
     }
 
     void errorReportAppendsAFullStop_data()
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << QStringLiteral("File not found") << QStringLiteral("File not found.");
+        QTest::newRow("letter") << QStringLiteral("File not found")
+                                << QStringLiteral("File not found.");
         QTest::newRow("digit") << QStringLiteral("I/O error 5") << QStringLiteral("I/O error 5.");
-        QTest::newRow("colon") << QStringLiteral("Failed to create key:") << QStringLiteral("Failed to create key:.");
-        QTest::newRow("quote") << QStringLiteral("for 'MF_Width'") << QStringLiteral("for 'MF_Width'");
+        QTest::newRow("colon") << QStringLiteral("Failed to create key:")
+                               << QStringLiteral("Failed to create key:.");
+        QTest::newRow("quote") << QStringLiteral("for 'MF_Width'")
+                               << QStringLiteral("for 'MF_Width'");
         QTest::newRow("full stop") << QStringLiteral("Done.") << QStringLiteral("Done.");
         QTest::newRow("bang") << QStringLiteral("Stop!") << QStringLiteral("Stop!");
         QTest::newRow("paren") << QStringLiteral("(x)") << QStringLiteral("(x)");
-        QTest::newRow("blank") << QStringLiteral("Failed to create key ") << QStringLiteral("Failed to create key ");
+        QTest::newRow("blank") << QStringLiteral("Failed to create key ")
+                               << QStringLiteral("Failed to create key ");
         QTest::newRow("empty") << QString() << QString();
     }
 
@@ -503,48 +546,85 @@ private slots:
         QCOMPARE(ErrorReportText(message), shown);
     }
 
-    void resizeRuleKeepsTheFieldsAsWideAsTheWindow_data()
+    // At any width every part stays whole and apart: no caption clipped, no control over
+    // another, the tree above the panel of details and both across the whole window; the fields
+    // start right of their labels, end at the window's right edge and grow one for one with it.
+    void layoutKeepsEveryPartWholeAtAnyWidth()
     {
-        QTest::addColumn<int>("clientWidth");
-        QTest::addColumn<int>("fieldWidth");
-        QTest::newRow("design") << 362 << 289;
-        QTest::newRow("narrow") << 200 << 127;
-        QTest::newRow("wide") << 800 << 727;
+        TMainForm form;
+        const test::MainWindowParts w(form);
+        QVERIFY(Start(form));
+        const auto inForm = [&](const QWidget *part) {
+            return QRect(part->mapTo(&form, QPoint(0, 0)), part->size());
+        };
+        const auto captionFits = [](const QLabel *label) {
+            return label->fontMetrics().horizontalAdvance(label->text()) <=
+                   label->contentsRect().width();
+        };
+        std::optional<int> fieldWidthLessClient;
+        for (const int clientWidth : {362, 200, 800}) {
+            const QByteArray what = "at " + QByteArray::number(clientWidth);
+            form.resize(clientWidth, 400);
+            QCOMPARE(form.width(), clientWidth);
+            QVERIFY2(captionFits(w.DescLabel) && captionFits(w.UseLabel), what);
+            const QWidget *parts[] = {w.Editor, w.DescLabel, w.UseLabel, w.Desc, w.Use};
+            for (const QWidget *a : parts) {
+                QVERIFY2(QRect(QPoint(0, 0), form.size()).contains(inForm(a)),
+                         what + " " + a->objectName().toLatin1());
+                for (const QWidget *b : parts)
+                    QVERIFY2(a == b || !inForm(a).intersects(inForm(b)),
+                             what + " " + a->objectName().toLatin1() + " over " +
+                                 b->objectName().toLatin1());
+            }
+            QCOMPARE(inForm(w.Editor).bottom() + 1, inForm(w.BotPanel).top());
+            QCOMPARE(inForm(w.BotPanel).bottom() + 1, form.height());
+            QCOMPARE(w.Editor->width(), clientWidth);
+            QCOMPARE(w.BotPanel->width(), clientWidth);
+            QCOMPARE(w.BotPanel->height(), 47);
+            // The fields share their left edge, at 72 or right of the labels where the desktop's
+            // font makes those wider, and their width.
+            QVERIFY2(w.Desc->x() >= 72, what);
+            QCOMPARE(w.Use->x(), w.Desc->x());
+            QCOMPARE(w.Use->width(), w.Desc->width());
+            const int rightGap = clientWidth - inForm(w.Desc).right() - 1;
+            QVERIFY2(rightGap >= 0 && rightGap <= 2, what);
+            if (!fieldWidthLessClient)
+                fieldWidthLessClient = clientWidth - w.Desc->width();
+            QCOMPARE(clientWidth - w.Desc->width(), *fieldWidthLessClient);
+        }
+
+        // Each level of the tree stands one indent step, 19 pixels, right of its parent's.
+        w.ExpandAll1->trigger();
+        const QModelIndex root = w.Model()->index(0, 0);
+        const QModelIndex category = w.Model()->index(0, 0, root);
+        const QModelIndex verb = w.Model()->index(0, 0, category);
+        QCOMPARE(w.Editor->visualRect(category).x() - w.Editor->visualRect(root).x(), 19);
+        QCOMPARE(w.Editor->visualRect(verb).x() - w.Editor->visualRect(category).x(), 19);
+
+        // Neither a key nor a double click opens an item for editing.
+        w.Editor->setFocus();
+        w.Editor->setCurrentIndex(verb);
+        QTest::keyClick(w.Editor, Qt::Key_F2);
+        QTest::mouseDClick(w.Editor->viewport(), Qt::LeftButton, {},
+                           w.Editor->visualRect(verb).center());
+        QVERIFY(!w.Editor->findChild<QLineEdit *>());
+        QCOMPARE(verb.data().toString(), QStringLiteral("strlen"));
     }
 
-    void resizeRuleKeepsTheFieldsAsWideAsTheWindow()
+    void selectionIsHighlightedOnlyWhileTheTreeHasTheFocus()
     {
-        QFETCH(int, clientWidth);
-        QFETCH(int, fieldWidth);
         TMainForm form;
-        Start(form);
-        form.resize(clientWidth, 400);
-        // The fields start at 72 unless the desktop's font makes their labels wider.
-        const int left = form.Desc->x();
-        QVERIFY(left >= 72);
-        QVERIFY(form.DescLabel->geometry().right() < left && form.UseLabel->geometry().right() < left);
-        QCOMPARE(form.Use->x(), left);
-        QCOMPARE(form.Desc->width(), fieldWidth - (left - 72));
-        QCOMPARE(form.Use->width(), form.Desc->width());
-        QCOMPARE(form.BotPanel->height(), 47);
-        QCOMPARE(form.BotPanel->width(), clientWidth);
-        QCOMPARE(form.BotPanel->mapTo(&form, QPoint(0, 47)).y(), form.height());
-        QCOMPARE(form.Editor->mapTo(&form, QPoint(0, form.Editor->height())).y(),
-                 form.BotPanel->mapTo(&form, QPoint(0, 0)).y());
-    }
-
-    void selectionIsHighlightedOnlyWhileTheTreeHasTheFocus() {
-        TMainForm form;
-        Start(form);
-        const QModelIndex category = form.Model()->index(0, 0, form.Model()->index(0, 0));
-        const QRect item = form.Editor->visualRect(category);
+        const test::MainWindowParts w(form);
+        QVERIFY(Start(form));
+        const QModelIndex category = w.Model()->index(0, 0, w.Model()->index(0, 0));
+        const QRect item = w.Editor->visualRect(category);
         QVERIFY(!item.isEmpty());
         // The row as it stands on the screen, branch area included.
         const auto row = [&] {
             QCoreApplication::processEvents();
-            const QPoint origin = form.Editor->viewport()->mapTo(&form, QPoint(0, item.top()));
+            const QPoint origin = w.Editor->viewport()->mapTo(&form, QPoint(0, item.top()));
             return form.screen()
-                ->grabWindow(form.winId(), origin.x(), origin.y(), form.Editor->viewport()->width(),
+                ->grabWindow(form.winId(), origin.x(), origin.y(), w.Editor->viewport()->width(),
                              item.height())
                 .toImage()
                 .convertToFormat(QImage::Format_RGB32);
@@ -562,21 +642,21 @@ private slots:
             QTRY_COMPARE(QApplication::focusWidget(), w);
         };
 
-        focusIn(form.Desc);
+        focusIn(w.Desc);
         const QImage unselected = row();
-        form.Editor->setCurrentIndex(category);
-        QVERIFY(form.Editor->selectionModel()->isSelected(category));
+        w.Editor->setCurrentIndex(category);
+        QVERIFY(w.Editor->selectionModel()->isSelected(category));
         QCOMPARE(row(), unselected);
 
-        focusIn(form.Editor);
+        focusIn(w.Editor);
         QVERIFY(highlighted(row(), unselected));
 
-        focusIn(form.Use);
+        focusIn(w.Use);
         QCOMPARE(row(), unselected);
-        QVERIFY(form.Editor->selectionModel()->isSelected(category));
+        QVERIFY(w.Editor->selectionModel()->isSelected(category));
 
         // Another window active: the tree has no focus either, until Dravel is active again.
-        focusIn(form.Editor);
+        focusIn(w.Editor);
         QWidget other;
         other.setGeometry(form.geometry().translated(form.width() + 20, 0));
         other.show();
@@ -585,33 +665,33 @@ private slots:
         QCOMPARE(row(), unselected);
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTRY_COMPARE(QApplication::focusWidget(), form.Editor);
+        QTRY_COMPARE(QApplication::focusWidget(), w.Editor);
         QVERIFY(highlighted(row(), unselected));
-        QVERIFY(form.Editor->selectionModel()->isSelected(category));
+        QVERIFY(w.Editor->selectionModel()->isSelected(category));
     }
 
     void expandAllAndCollapseAll()
     {
         TMainForm form;
-        Start(form);
-        const QModelIndex root = form.Model()->index(0, 0);
-        form.ExpandAll1->trigger();
+        const test::MainWindowParts w(form);
+        QVERIFY(Start(form));
+        const QModelIndex root = w.Model()->index(0, 0);
+        w.ExpandAll1->trigger();
         for (int row = 0; row < 2; ++row)
-            QVERIFY(form.Editor->isExpanded(form.Model()->index(row, 0, root)));
-        QVERIFY(form.Editor->isExpanded(root));
-        form.Collapse1->trigger();
-        QVERIFY(!form.Editor->isExpanded(root));
-        QVERIFY(!form.Editor->isExpanded(form.Model()->index(0, 0, root)));
-        QVERIFY(!form.Tree().Expanded(0));
+            QVERIFY(w.Editor->isExpanded(w.Model()->index(row, 0, root)));
+        QVERIFY(w.Editor->isExpanded(root));
+        w.Collapse1->trigger();
+        QVERIFY(!w.Editor->isExpanded(root));
+        QVERIFY(!w.Editor->isExpanded(w.Model()->index(0, 0, root)));
 
         // An empty tree stays empty, and nothing is reported.
         std::filesystem::remove(env_->DataPath());
         auto report = CollectReport();
-        form.ReloadDataFile1->trigger();
+        w.ReloadDataFile1->trigger();
         QCOMPARE(report->text, QStringLiteral("File not found."));
-        form.ExpandAll1->trigger();
-        form.Collapse1->trigger();
-        QCOMPARE(form.Model()->rowCount(), 0);
+        w.ExpandAll1->trigger();
+        w.Collapse1->trigger();
+        QCOMPARE(w.Model()->rowCount(), 0);
         QVERIFY(!QApplication::activeModalWidget());
     }
 
@@ -619,8 +699,8 @@ private slots:
     {
         {
             TMainForm form;
-            Start(form);
-            QCOMPARE(form.frameGeometry(), QRect(20, 20, 300, 380));
+            const test::MainWindowParts w(form);
+            QVERIFY(Start(form));
             form.close();
         }
         QCOMPARE(StoredValue("MF_Width"), QStringLiteral("300"));
@@ -633,9 +713,9 @@ private slots:
         }
         for (int run = 0; run < 5; ++run) {
             TMainForm form;
-            Start(form);
-            QCOMPARE(form.frameGeometry(), QRect(7, 20, 420, 380));
-            form.Exit1->trigger();
+            const test::MainWindowParts w(form);
+            QVERIFY(Start(form, QRect(7, 20, 420, 380)));
+            w.Exit1->trigger();
             QVERIFY(!form.isVisible());
         }
         QCOMPARE(StoredValue("MF_Width"), QStringLiteral("420"));
@@ -680,8 +760,11 @@ private slots:
             s.setValue(QStringLiteral("MF_Height"), height);
         }
         TMainForm form;
-        Start(form);
-        QCOMPARE(form.frameGeometry(), QRect(QPoint(20, 20), size));
+        const test::MainWindowParts w(form);
+        QVERIFY2(Start(form, QRect(QPoint(20, 20), size)),
+                 qPrintable(QStringLiteral("%1x%2")
+                                .arg(form.frameGeometry().width())
+                                .arg(form.frameGeometry().height())));
         QVERIFY(form.close());
         QCOMPARE(StoredValue("MF_Width"), QString::number(size.width()));
         QCOMPARE(StoredValue("MF_Height"), QString::number(size.height()));
@@ -693,12 +776,13 @@ private slots:
             QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
                         QStringLiteral("Dravel"));
             s.setValue(QStringLiteral("MF_Maximized"), QStringLiteral("1"));
-            s.setValue(QStringLiteral("MF_Width"), QStringList{QStringLiteral("1"), QStringLiteral("2")});
+            s.setValue(QStringLiteral("MF_Width"),
+                       QStringList{QStringLiteral("1"), QStringLiteral("2")});
         }
         TMainForm form;
-        Start(form);
-        QTRY_VERIFY(form.isMaximized());
-        QCOMPARE(form.Tree().Count(), 6); // the wrong type of MF_Width was never read
+        const test::MainWindowParts w(form);
+        QVERIFY(Start(form, std::nullopt));
+        QCOMPARE(w.NodeCount(), 6); // the wrong type of MF_Width was never read
         form.close();
         QCOMPARE(StoredValue("MF_Maximized"), QStringLiteral("1"));
     }
@@ -706,7 +790,8 @@ private slots:
     void failedSaveKeepsTheWindowOpen()
     {
         TMainForm form;
-        Start(form);
+        const test::MainWindowParts w(form);
+        QVERIFY(Start(form));
         // A regular file where the settings directory should be: nothing can be written.
         QFile blocker(env_->SettingsPath(QStringLiteral("Pennick")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -722,22 +807,23 @@ private slots:
     void alwaysOnTopToggleKeepsTheWindowsState()
     {
         TMainForm form;
-        Start(form);
-        form.Use->setText(QStringLiteral("kept"));
-        const QModelIndex category = form.Model()->index(0, 0, form.Model()->index(0, 0));
-        form.Editor->setCurrentIndex(category);
+        const test::MainWindowParts w(form);
+        QVERIFY(Start(form));
+        w.Use->setText(QStringLiteral("kept"));
+        const QModelIndex category = w.Model()->index(0, 0, w.Model()->index(0, 0));
+        w.Editor->setCurrentIndex(category);
         const QRect frame = form.frameGeometry();
-        emit form.Options1->aboutToShow();
-        QVERIFY(form.aot->isChecked());
-        form.aot->trigger();
+        emit w.Options1->aboutToShow();
+        QVERIFY(w.aot->isChecked());
+        w.aot->trigger();
         QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(form.isVisible());
         QCOMPARE(form.frameGeometry(), frame);
-        QCOMPARE(form.Use->text(), QStringLiteral("kept"));
-        QCOMPARE(form.Editor->currentIndex(), category);
-        QCOMPARE(form.Tree().Count(), 6);
-        emit form.Options1->aboutToShow();
-        QVERIFY(!form.aot->isChecked());
+        QCOMPARE(w.Use->text(), QStringLiteral("kept"));
+        QCOMPARE(w.Editor->currentIndex(), category);
+        QCOMPARE(w.NodeCount(), 6);
+        emit w.Options1->aboutToShow();
+        QVERIFY(!w.aot->isChecked());
     }
 
     void displayCodecShowsEveryByte_data()
@@ -749,8 +835,10 @@ private slots:
         QTest::newRow("1252 euro") << false << QByteArray("\x80") << QString(QChar(0x20AC));
         QTest::newRow("1252 undefined") << false << QByteArray("\x81\x8D\x8F\x90\x9D")
                                         << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D");
-        QTest::newRow("1252 latin") << false << QByteArray("\xC4\xFF") << QString::fromUtf16(u"\u00C4\u00FF");
-        QTest::newRow("utf8") << true << QByteArray("\xC3\x84pfel") << QString::fromUtf16(u"\u00C4pfel");
+        QTest::newRow("1252 latin")
+            << false << QByteArray("\xC4\xFF") << QString::fromUtf16(u"\u00C4\u00FF");
+        QTest::newRow("utf8") << true << QByteArray("\xC3\x84pfel")
+                              << QString::fromUtf16(u"\u00C4pfel");
     }
 
     void displayCodecShowsEveryByte()
@@ -772,14 +860,15 @@ private slots:
 
         WriteData("2.0 \xC3\x84\r\n.C\r\nf(x)|d\r\nEOF\r\n");
         TMainForm form;
-        Start(form);
-        QVERIFY(form.Codec().IsUtf8());
-        QCOMPARE(form.Model()->index(0, 0).data().toString(), QString::fromUtf16(u"Dravel File v2.0 \u00C4"));
+        const test::MainWindowParts w(form);
+        QVERIFY(Start(form));
+        QCOMPARE(w.Model()->index(0, 0).data().toString(),
+                 QString::fromUtf16(u"Dravel File v2.0 \u00C4"));
         // One byte that is no UTF-8 anywhere in the file, even after the end marker, makes it 1252.
         WriteData("2.0 \xC3\x84\r\n.C\r\nf(x)|d\r\nEOF\r\n\xE4\r\n");
-        form.ReloadDataFile1->trigger();
-        QVERIFY(!form.Codec().IsUtf8());
-        QCOMPARE(form.Model()->index(0, 0).data().toString(), QString::fromUtf16(u"Dravel File v2.0 \u00C3\u201E"));
+        w.ReloadDataFile1->trigger();
+        QCOMPARE(w.Model()->index(0, 0).data().toString(),
+                 QString::fromUtf16(u"Dravel File v2.0 \u00C3\u201E"));
     }
 };
 

@@ -10,14 +10,13 @@
 #include "refdata/loader.h"
 #include "refdata/search.h"
 #include "refdata/textparts.h"
-#include "settings/placement.h"
 #include "treemodel.h"
+#include "treeview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -26,16 +25,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <memory>
 #include <utility>
 
 namespace dravel {
@@ -73,132 +71,6 @@ bool TextIsClipped(const QLineEdit &field)
 
 } // namespace
 
-TImageList::TImageList(QObject *parent)
-    : QObject(parent),
-      images_{TreeImage(CategoryImage), TreeImage(VerbImage), TreeImage(RootImage)}
-{
-    setObjectName(QStringLiteral("gfxs"));
-}
-
-void TTreeView::mousePressEvent(QMouseEvent *event)
-{
-    // QAbstractItemView makes the item under a right press current; the popup must copy the verb
-    // on display instead, so a right press leaves the selection alone.
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
-    }
-    QTreeView::mousePressEvent(event);
-}
-
-void TTreeView::contextMenuEvent(QContextMenuEvent *event)
-{
-    if (popup_)
-        popup_->popup(event->globalPos());
-    event->accept();
-}
-
-bool TTreeView::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const QModelIndex index = indexAt(help->pos());
-        const QRect rect = visualRect(index);
-        const QString text = index.data().toString();
-        const int needed = rect.left() + iconSize().width() + 8 + fontMetrics().horizontalAdvance(text);
-        if (index.isValid() && needed > viewport()->width())
-            QToolTip::showText(help->globalPos(), text, viewport(), rect);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QTreeView::viewportEvent(event);
-}
-
-void TTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
-{
-    // The style draws the expand buttons; the dotted lines that join each item to its parent
-    // and its siblings are drawn here, as most styles draw none.
-    QTreeView::drawBranches(painter, rect, index);
-    const int indent = indentation();
-    if (indent <= 0 || rect.width() < indent)
-        return;
-    const auto hasNextSibling = [this](const QModelIndex &i) {
-        return model()->index(i.row() + 1, 0, i.parent()).isValid();
-    };
-    painter->save();
-    QPen pen(palette().color(QPalette::Mid));
-    pen.setStyle(Qt::DotLine);
-    painter->setPen(pen);
-
-    const int midY = rect.top() + rect.height() / 2;
-    int left = rect.right() + 1 - indent; // the column of the item's own branch
-    int midX = left + indent / 2;
-    // A gap around the expand button of an item that has children.
-    const int gap = model()->hasChildren(index) ? 5 : 0;
-    const bool first = !index.parent().isValid() && index.row() == 0;
-    if (!first)
-        painter->drawLine(midX, rect.top(), midX, midY - gap);
-    if (hasNextSibling(index))
-        painter->drawLine(midX, midY + gap, midX, rect.bottom());
-    painter->drawLine(midX + gap, midY, left + indent - 2, midY);
-
-    for (QModelIndex ancestor = index.parent(); ancestor.isValid() && left - indent >= rect.left();
-         ancestor = ancestor.parent()) {
-        left -= indent;
-        midX = left + indent / 2;
-        if (hasNextSibling(ancestor))
-            painter->drawLine(midX, rect.top(), midX, rect.bottom());
-    }
-    painter->restore();
-}
-
-namespace {
-
-// Paints the items of a view that has no focus as not selected: text and image as on any row.
-class UnfocusedSelectionDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (option->widget && !option->widget->hasFocus())
-            option->state &= ~QStyle::State_Selected;
-    }
-};
-
-} // namespace
-
-TTreeView::TTreeView(QWidget *parent) : QTreeView(parent) {
-    setItemDelegate(new UnfocusedSelectionDelegate(this));
-}
-
-void TTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
-                        const QModelIndex &index) const {
-    // Without the focus (in another control, or in no window of Dravel) the selected row looks
-    // like any other; the selection itself stays. The delegate draws the item; what the row
-    // paints around it (the branch area, with some styles) takes these colours.
-    if (hasFocus()) {
-        QTreeView::drawRow(painter, option, index);
-        return;
-    }
-    QStyleOptionViewItem plain = option;
-    plain.palette.setBrush(QPalette::Highlight, option.palette.base());
-    plain.palette.setBrush(QPalette::HighlightedText, option.palette.text());
-    QTreeView::drawRow(painter, plain, index);
-}
-
-void TTreeView::focusInEvent(QFocusEvent *event) {
-    QTreeView::focusInEvent(event);
-    viewport()->update(); // the view repaints only the current row, which need not be the selected
-}
-
-void TTreeView::focusOutEvent(QFocusEvent *event) {
-    QTreeView::focusOutEvent(event);
-    viewport()->update();
-}
-
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
     ReadOnlyFieldAccessible::Install(); // Desc and Use are announced as read-only
@@ -209,21 +81,17 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildMenus();
     // The design's client area lies below the menu bar; here the menu bar is part of it.
     resize(DesignClientWidth, DesignClientHeight + MainMenu1->sizeHint().height());
-    frameWatch_.setInterval(15);
-    connect(&frameWatch_, &QTimer::timeout, this, [this] {
-        if (++frameWatchTries_ > 200) { // a window without a frame: the size stands as it is
-            pendingOuterWidth_ = pendingOuterHeight_ = -1;
-            frameWatch_.stop();
-            return;
-        }
-        ApplyPendingOuterSize();
-    });
     Guarded([&] { FormCreate(); });
+    // Hidden until the About command shows it, over this window, whose name and version it shows.
+    aboutForm_ = std::make_unique<TAboutForm>(*this, this);
 }
 
 TMainForm::~TMainForm() = default;
 
-QString TMainForm::ProgramName() const { return QStringLiteral("Dravel"); }
+QString TMainForm::ProgramName() const
+{
+    return QStringLiteral("Dravel");
+}
 QString TMainForm::ProgramVersion() const
 {
     return QString::fromLatin1(ProgramVersionText);
@@ -232,7 +100,7 @@ QString TMainForm::ProgramVersion() const
 void TMainForm::BuildControls()
 {
     gfxs = new TImageList(this);
-    model_ = new ReferenceTreeModel(tree_, codec_, gfxs->Images(), this);
+    model_ = std::make_unique<ReferenceTreeModel>(tree_, codec_, gfxs->Images());
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
@@ -243,7 +111,7 @@ void TMainForm::BuildControls()
     Editor = new TTreeView(client);
     Editor->setObjectName(QStringLiteral("Editor"));
     Editor->setAccessibleName(QStringLiteral("Reference tree"));
-    Editor->setModel(model_);
+    Editor->setModel(model_.get());
     Editor->setHeaderHidden(true);
     Editor->setUniformRowHeights(true);
     Editor->setIndentation(TreeIndent);
@@ -272,7 +140,8 @@ void TMainForm::BuildControls()
     UseLabel->adjustSize();
 
     // The fields start at 72, or right of their labels where the desktop's font makes those wider.
-    fieldLeft_ = std::max(FieldLeft, std::max(DescLabel->geometry().right(), UseLabel->geometry().right()) + 5);
+    fieldLeft_ = std::max(
+        FieldLeft, std::max(DescLabel->geometry().right(), UseLabel->geometry().right()) + 5);
     const int fieldWidth = DesignClientWidth - fieldLeft_ - FieldMargin;
     Desc = new QLineEdit(BotPanel);
     Desc->setObjectName(QStringLiteral("Desc"));
@@ -294,8 +163,8 @@ void TMainForm::BuildControls()
     connect(Editor->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected) {
                 const QModelIndexList indexes = selected.indexes();
-                const int node =
-                    indexes.isEmpty() ? ReferenceTree::NoNode : ReferenceTreeModel::NodeOf(indexes.first());
+                const int node = indexes.isEmpty() ? ReferenceTree::NoNode
+                                                   : ReferenceTreeModel::NodeOf(indexes.first());
                 Guarded([&] { EditorChange(node); });
             });
     for (QWidget *w : {static_cast<QWidget *>(Editor), static_cast<QWidget *>(Desc),
@@ -316,7 +185,8 @@ void TMainForm::BuildMenus()
         action->setShortcut(shortcut);
         addAction(action); // the shortcut works whether or not the menu bar is shown
         if (handler)
-            connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+            connect(action, &QAction::triggered, this,
+                    [this, handler] { Guarded([&] { (this->*handler)(); }); });
         return action;
     };
     const auto separator = [](QMenu *menu, const char *name) {
@@ -330,8 +200,10 @@ void TMainForm::BuildMenus()
     File1->menuAction()->setObjectName(QStringLiteral("File1Action"));
     ReloadDataFile1 = item(File1, "ReloadDataFile1", QStringLiteral("&Reload Data File"),
                            QKeySequence(Qt::CTRL | Qt::Key_R), &TMainForm::ReloadDataFile1Click);
-    Collapse1 = item(File1, "Collapse1", QStringLiteral("&Collapse All"), {}, &TMainForm::Collapse1Click);
-    ExpandAll1 = item(File1, "ExpandAll1", QStringLiteral("&Expand All"), {}, &TMainForm::ExpandAll1Click);
+    Collapse1 =
+        item(File1, "Collapse1", QStringLiteral("&Collapse All"), {}, &TMainForm::Collapse1Click);
+    ExpandAll1 =
+        item(File1, "ExpandAll1", QStringLiteral("&Expand All"), {}, &TMainForm::ExpandAll1Click);
     N2 = separator(File1, "N2");
     N2->setVisible(false);
     Options1 = File1->addMenu(QStringLiteral("&Options"));
@@ -347,13 +219,18 @@ void TMainForm::BuildMenus()
     Edit1 = MainMenu1->addMenu(QStringLiteral("&Edit"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
     connect(Edit1, &QMenu::aboutToShow, this, [this] { Guarded([&] { Edit1Click(); }); });
-    CopyVerb2 = item(Edit1, "CopyVerb2", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
+    CopyVerb2 = item(Edit1, "CopyVerb2", QStringLiteral("&Copy"),
+                     QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
     N3 = separator(Edit1, "N3");
-    Find1 = item(Edit1, "Find1", QStringLiteral("Find..."), QKeySequence(Qt::CTRL | Qt::Key_F), nullptr);
-    FindNext1 = item(Edit1, "FindNext1", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3), nullptr);
-    connect(CopyVerb2, &QAction::triggered, this, [this] { RunEditCommand(&TMainForm::CopyVerb1Click); });
+    Find1 = item(Edit1, "Find1", QStringLiteral("Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+                 nullptr);
+    FindNext1 =
+        item(Edit1, "FindNext1", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3), nullptr);
+    connect(CopyVerb2, &QAction::triggered, this,
+            [this] { RunEditCommand(&TMainForm::CopyVerb1Click); });
     connect(Find1, &QAction::triggered, this, [this] { RunEditCommand(&TMainForm::Find1Click); });
-    connect(FindNext1, &QAction::triggered, this, [this] { RunEditCommand(&TMainForm::FindNext1Click); });
+    connect(FindNext1, &QAction::triggered, this,
+            [this] { RunEditCommand(&TMainForm::FindNext1Click); });
 
     About1 = MainMenu1->addAction(QStringLiteral("&About..."));
     About1->setObjectName(QStringLiteral("About1"));
@@ -487,12 +364,12 @@ void TMainForm::changeEvent(QEvent *event)
     // A window that started minimised has its first activation when the user restores it.
     if (event->type() == QEvent::WindowStateChange && isVisible()) {
         ActivateFirstTime();
-        if (!isMinimized() && IsPlacementPending())
-            WatchForFrame();
+        placement_.WindowStateChanged();
     }
 }
 
-void TMainForm::ActivateFirstTime() {
+void TMainForm::ActivateFirstTime()
+{
     if (!FirstActivation || isMinimized())
         return;
     if (!isMaximized())
@@ -514,7 +391,8 @@ void TMainForm::FormActivate()
     RunWhenOnScreen();
 }
 
-void TMainForm::RunWhenOnScreen() {
+void TMainForm::RunWhenOnScreen()
+{
     if (!firstLoadPending_ && !pendingReport_)
         return;
     QWindow *window = windowHandle();
@@ -529,7 +407,8 @@ void TMainForm::RunWhenOnScreen() {
         QTimer::singleShot(0, this, [this] { RunOnScreenSteps(); });
 }
 
-void TMainForm::RunOnScreenSteps() {
+void TMainForm::RunOnScreenSteps()
+{
     if (pendingReport_)
         ShowErrorReport(*std::exchange(pendingReport_, std::nullopt));
     if (std::exchange(firstLoadPending_, false))
@@ -564,7 +443,10 @@ void TMainForm::FormClose(QCloseEvent *)
 
 // ---- Commands -----------------------------------------------------------------------------
 
-void TMainForm::ReloadDataFile1Click() { ReloadData(); }
+void TMainForm::ReloadDataFile1Click()
+{
+    ReloadData();
+}
 
 void TMainForm::Collapse1Click()
 {
@@ -578,12 +460,14 @@ void TMainForm::ExpandAll1Click()
     Editor->expandAll();
 }
 
-void TMainForm::Exit1Click() { close(); }
+void TMainForm::Exit1Click()
+{
+    close();
+}
 
 void TMainForm::About1Click()
 {
-    if (aboutForm_)
-        RunModal(*aboutForm_);
+    RunModal(*aboutForm_);
 }
 
 void TMainForm::Options1Click()
@@ -682,7 +566,10 @@ void TMainForm::Find1Click()
     FindFrom(prompt.textValue(), 0);
 }
 
-void TMainForm::FindNext1Click() { FindFrom(LastSearchText, NextSearchIndex); }
+void TMainForm::FindNext1Click()
+{
+    FindFrom(LastSearchText, NextSearchIndex);
+}
 
 void TMainForm::Edit1Click()
 {
@@ -692,120 +579,14 @@ void TMainForm::Edit1Click()
 
 // ---- Placement ----------------------------------------------------------------------------
 
-namespace {
-
-// The size of the whole desktop, all screens together. A stored size larger than that would only
-// make the window system allocate a backing store for pixels nobody can see (gigabytes at the
-// largest sizes), so the window never grows beyond it.
-QSize DesktopSize()
-{
-    QRect desktop;
-    for (const QScreen *screen : QGuiApplication::screens())
-        desktop |= screen->geometry();
-    return desktop.isEmpty() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : desktop.size();
-}
-
-} // namespace
-
-// The main window as the placement store sees it: outer bounds, frame included, exactly as the
-// window system reports them. Sizes are applied up to that of the whole desktop, positions as
-// they are, so a window may lie off every screen; the save writes the size the window has.
-class TMainForm::Placement final : public PlacementTarget {
-public:
-    explicit Placement(TMainForm &form) : form_(form) {}
-    void SetWidth(int width) override
-    {
-        form_.SetOuterWidth(std::min(width, DesktopSize().width()));
-    }
-    void SetHeight(int height) override
-    {
-        form_.SetOuterHeight(std::min(height, DesktopSize().height()));
-    }
-    // move() places the frame's top-left corner; before the window is mapped Qt has it place
-    // the frame there once the window manager has put one around the window.
-    void SetTop(int top) override { form_.move(form_.frameGeometry().left(), top); }
-    void SetLeft(int left) override { form_.move(left, form_.frameGeometry().top()); }
-    void SetMaximized() override { form_.setWindowState(form_.windowState() | Qt::WindowMaximized); }
-    int Width() const override { return form_.frameGeometry().width(); }
-    int Height() const override { return form_.frameGeometry().height(); }
-    int Top() const override { return form_.frameGeometry().top(); }
-    int Left() const override { return form_.frameGeometry().left(); }
-    bool IsMaximized() const override { return form_.windowState().testFlag(Qt::WindowMaximized); }
-    // Qt's Wayland plugin has no way to learn or set a top-level window's position: it reports
-    // the frame's offset from a made-up origin instead.
-    bool HasPosition() const override
-    {
-        return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    }
-
-private:
-    TMainForm &form_;
-};
-
 void TMainForm::LoadPlacement()
 {
-    Placement placement(*this);
-    LoadPlacementInto(placement);
+    placement_.Load();
 }
 
 void TMainForm::SavePlacement()
 {
-    Placement placement(*this);
-    SavePlacementFrom(placement);
-}
-
-bool TMainForm::FrameKnown() const
-{
-    return windowHandle() && isVisible() && !windowHandle()->frameMargins().isNull();
-}
-
-void TMainForm::SetOuterWidth(int width)
-{
-    if (!FrameKnown()) {
-        pendingOuterWidth_ = width; // the frame is not known yet: fix the size once it is
-        WatchForFrame();
-    }
-    resize(std::max(1, width - (frameGeometry().width() - this->width())), height());
-}
-
-void TMainForm::SetOuterHeight(int height)
-{
-    if (!FrameKnown()) {
-        pendingOuterHeight_ = height;
-        WatchForFrame();
-    }
-    resize(width(), std::max(1, height - (frameGeometry().height() - this->height())));
-}
-
-void TMainForm::WatchForFrame()
-{
-    // The window manager reports the frame some time after the window is mapped, without any
-    // event of the window's own: look for it for a while.
-    if (frameWatch_.isActive())
-        return;
-    frameWatchTries_ = 0;
-    frameWatch_.start();
-}
-
-void TMainForm::ApplyPendingOuterSize()
-{
-    if (pendingOuterWidth_ < 0 && pendingOuterHeight_ < 0) {
-        frameWatch_.stop();
-        return;
-    }
-    if (!FrameKnown())
-        return;
-    frameWatch_.stop();
-    // Resizing a window that the window manager iconified maps it again (Qt's xcb): the size
-    // waits until the window is restored.
-    if (isMinimized())
-        return;
-    const QMargins margins = windowHandle()->frameMargins();
-    const int w = pendingOuterWidth_ >= 0 ? pendingOuterWidth_ - margins.left() - margins.right() : width();
-    const int h = pendingOuterHeight_ >= 0 ? pendingOuterHeight_ - margins.top() - margins.bottom() : height();
-    pendingOuterWidth_ = pendingOuterHeight_ = -1;
-    if (!isMaximized())
-        resize(std::max(1, w), std::max(1, h));
+    placement_.Save();
 }
 
 } // namespace dravel

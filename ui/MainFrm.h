@@ -4,14 +4,12 @@
 #include "refdata/rawlines.h"
 #include "refdata/reftree.h"
 #include "textcodec.h"
+#include "windowplacement.h"
 
 #include <QMainWindow>
-#include <QObject>
 #include <QPointer>
-#include <QTimer>
-#include <QTreeView>
 
-#include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,41 +24,11 @@ namespace dravel {
 
 class ReferenceTreeModel;
 class TAboutForm;
+class TImageList;
+class TTreeView;
 
-// The window's three 16x16 tree images: category 0, verb 1, root 2.
-class TImageList : public QObject {
-    Q_OBJECT
-public:
-    explicit TImageList(QObject *parent = nullptr);
-    const std::array<QIcon, 3> &Images() const { return images_; }
-
-private:
-    std::array<QIcon, 3> images_;
-};
-
-// The tree control: a right press does not move the selection (the popup copies the verb on
-// display), an item shows its text as a tooltip only when the text does not fit, and the
-// selection is drawn highlighted only while the tree has the focus.
-class TTreeView : public QTreeView {
-    Q_OBJECT
-public:
-    explicit TTreeView(QWidget *parent = nullptr);
-    void SetPopup(QMenu *popup) { popup_ = popup; }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
-    void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
-    void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
-                 const QModelIndex &index) const override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    QMenu *popup_ = nullptr;
-};
-
+// The main window: the reference tree, the details of the selected verb, the menus and their
+// commands. It owns the About box, which it creates hidden as it is made.
 class TMainForm : public QMainWindow, public ProgramIdentity {
     Q_OBJECT
 public:
@@ -70,13 +38,34 @@ public:
     QString ProgramName() const override;
     QString ProgramVersion() const override;
     void setVisible(bool visible) override;
-    void SetAboutForm(TAboutForm *about) { aboutForm_ = about; }
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
 
     void LoadTree();
     void ReloadData();
+    void ApplyExpansion();
     void LoadPlacement();
     void SavePlacement();
+    void SelectNode(int node);
     void FindFrom(const QString &text, int start);
+    void RunEditCommand(void (TMainForm::*command)());
+
+    // The first activation of a window that is not minimised: centred as at its first show, then
+    // FormActivate. Later calls do nothing.
+    void ActivateFirstTime();
+    // Once the window is exposed on screen, RunOnScreenSteps runs, queued: the report of a failed
+    // first activation, then the first load.
+    void RunWhenOnScreen();
+    void RunOnScreenSteps();
 
     // Event handlers, named after the control and the event.
     void FormCreate();
@@ -95,21 +84,6 @@ public:
     void Find1Click();
     void FindNext1Click();
     void Edit1Click();
-
-    const ReferenceTree &Tree() const { return tree_; }
-    const RawLines &Lines() const { return FLines; }
-    const std::string &DataFileName() const { return FDataFileName; }
-    const DisplayCodec &Codec() const { return codec_; }
-    ReferenceTreeModel *Model() const { return model_; }
-    // Whether the first activation, or the load or report that then waits for the window to be
-    // on screen, is still to come.
-    bool IsFirstActivationPending() const {
-        return FirstActivation || firstLoadPending_ || pendingReport_.has_value();
-    }
-    // Whether a stored size still waits for the window manager to report the window's frame.
-    bool IsPlacementPending() const { return pendingOuterWidth_ >= 0 || pendingOuterHeight_ >= 0; }
-    const QString &LastSearch() const { return LastSearchText; }
-    int NextSearch() const { return NextSearchIndex; }
 
     // The controls, under their own names.
     TTreeView *Editor = nullptr;
@@ -138,54 +112,23 @@ public:
     QMenu *CopyPop = nullptr;
     QAction *CopyVerb1 = nullptr;
 
-protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    class Placement; // the window as the placement store sees it
-
-    void BuildControls();
-    // The first activation of a window that is not minimised: centred as at its first show, then
-    // FormActivate. Later calls do nothing.
-    void ActivateFirstTime();
-    // Once the window is exposed on screen, RunOnScreenSteps runs, queued: the report of a failed
-    // first activation, then the first load.
-    void RunWhenOnScreen();
-    void RunOnScreenSteps();
-    void BuildMenus();
-    void ApplyExpansion();
-    void SelectNode(int node);
-    void RunEditCommand(void (TMainForm::*command)());
-    void ApplyPendingOuterSize();
-    void SetOuterWidth(int width);
-    void SetOuterHeight(int height);
-    bool FrameKnown() const;
-    void WatchForFrame();
-
-    // State set up by FormCreate.
+    // The window's state, set up by FormCreate.
     std::string FDataFileName;
     RawLines FLines;
     bool FirstActivation = true;
-    bool firstLoadPending_ = false;
-    std::optional<QString> pendingReport_;
-    QPointer<QWindow> exposeWatched_;
     int NextSearchIndex = 0;
     QString LastSearchText;
 
+    bool firstLoadPending_ = false;
+    std::optional<QString> pendingReport_;
+    QPointer<QWindow> exposeWatched_;
+    int fieldLeft_ = 72;
     ReferenceTree tree_;
     DisplayCodec codec_;
-    ReferenceTreeModel *model_ = nullptr;
-    TAboutForm *aboutForm_ = nullptr;
-    int fieldLeft_ = 72;
-    // Outer size asked for before the window system reported the frame around the window.
-    int pendingOuterWidth_ = -1;
-    int pendingOuterHeight_ = -1;
-    QTimer frameWatch_;
-    int frameWatchTries_ = 0;
+    // Reads tree_ and codec_, so it is declared after them and goes before them.
+    std::unique_ptr<ReferenceTreeModel> model_;
+    WindowPlacement placement_{*this};
+    std::unique_ptr<TAboutForm> aboutForm_;
 };
 
 } // namespace dravel

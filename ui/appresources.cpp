@@ -1,5 +1,7 @@
 #include "appresources.h"
 
+#include "refdata/reftree.h"
+
 #include <QPixmap>
 #include <QString>
 
@@ -39,6 +41,12 @@ QIcon TreeImage(int index)
                                            {"verb.xpm", "verb-32.xpm"},
                                            {"root.xpm", "root-32.xpm"}};
     return index >= 0 && index < 3 ? BuiltInImage(names[index][0], names[index][1]) : QIcon();
+}
+
+TImageList::TImageList(QObject *parent)
+    : QObject(parent), images_{TreeImage(CategoryImage), TreeImage(VerbImage), TreeImage(RootImage)}
+{
+    setObjectName(QStringLiteral("gfxs"));
 }
 
 } // namespace dravel
