@@ -10,11 +10,13 @@ namespace dravel {
 
 namespace {
 
-bool IsBlank(char c) {
+bool IsBlank(char c)
+{
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::string_view Trimmed(std::string_view text) {
+std::string_view Trimmed(std::string_view text)
+{
     while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back()))
@@ -24,7 +26,8 @@ std::string_view Trimmed(std::string_view text) {
 
 // A decimal number with an optional plus sign, between blanks, up to the end or the first NUL;
 // zero when it is anything else or does not fit in 64 bits.
-std::uint64_t Number(std::string_view text) {
+std::uint64_t Number(std::string_view text)
+{
     text = Trimmed(text.substr(0, text.find('\0')));
     if (text.starts_with('+'))
         text.remove_prefix(1);
@@ -36,7 +39,8 @@ std::uint64_t Number(std::string_view text) {
 }
 
 // The value of one "Name:   1234 kB" line, in kB, or nothing when the line is about another figure.
-std::optional<std::uint64_t> Kilobytes(std::string_view line, std::string_view name) {
+std::optional<std::uint64_t> Kilobytes(std::string_view line, std::string_view name)
+{
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos || Trimmed(line.substr(0, colon)) != name)
         return std::nullopt;
@@ -50,7 +54,8 @@ std::optional<std::uint64_t> Kilobytes(std::string_view line, std::string_view n
 
 } // namespace
 
-MemoryStatus ParseMemoryStatus(std::string_view meminfo) {
+MemoryStatus ParseMemoryStatus(std::string_view meminfo)
+{
     std::uint64_t totalKb = 0;
     std::uint64_t availableKb = 0;
     std::uint64_t freeKb = 0;
@@ -82,7 +87,8 @@ MemoryStatus ParseMemoryStatus(std::string_view meminfo) {
     return status;
 }
 
-MemoryStatus ReadMemoryStatus() {
+MemoryStatus ReadMemoryStatus()
+{
     std::ifstream file("/proc/meminfo", std::ios::binary);
     if (!file)
         return {};
@@ -91,23 +97,28 @@ MemoryStatus ReadMemoryStatus() {
     return ParseMemoryStatus(meminfo);
 }
 
-std::string MegabytesText(std::uint64_t bytes) {
+std::string MegabytesText(std::uint64_t bytes)
+{
     return std::to_string(bytes / 1'000'000) + " MB";
 }
 
-std::string LoadText(unsigned percent) {
+std::string LoadText(unsigned percent)
+{
     return std::to_string(percent) + " %";
 }
 
-std::string TotalPhysicalMemoryText() {
+std::string TotalPhysicalMemoryText()
+{
     return MegabytesText(ReadMemoryStatus().total);
 }
 
-std::string FreePhysicalMemoryText() {
+std::string FreePhysicalMemoryText()
+{
     return MegabytesText(ReadMemoryStatus().available);
 }
 
-std::string MemoryLoadText() {
+std::string MemoryLoadText()
+{
     return LoadText(ReadMemoryStatus().load);
 }
 

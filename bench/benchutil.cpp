@@ -34,8 +34,7 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            const bool fastest =
-                run.run_type == Run::RT_Aggregate && run.aggregate_name == Fastest;
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == Fastest;
             if ((run.run_type != Run::RT_Iteration && !fastest) || run.error_occurred ||
                 run.iterations <= 0)
                 continue;

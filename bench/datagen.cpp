@@ -11,8 +11,8 @@ namespace dravel::bench {
 namespace {
 
 constexpr std::array<std::string_view, 16> Actions = {
-    "get",  "set",  "find", "make", "open", "read",  "write", "close",
-    "load", "save", "parse", "format", "scan", "copy", "move", "test"};
+    "get",  "set",  "find",  "make",   "open", "read", "write", "close",
+    "load", "save", "parse", "format", "scan", "copy", "move",  "test"};
 constexpr std::array<std::string_view, 16> Objects = {
     "Buffer", "Window", "Record", "String", "Handle", "Folder", "Stream", "Socket",
     "Cursor", "Bitmap", "Region", "Thread", "Timer",  "Device", "Table",  "Value"};

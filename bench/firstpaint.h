@@ -21,7 +21,8 @@ class EndOnFirstPaint final : public QObject {
 public:
     explicit EndOnFirstPaint(
         QWidget *widget, std::function<bool()> ready = [] { return true; })
-        : QObject(widget), ready_(std::move(ready)) {
+        : QObject(widget), ready_(std::move(ready))
+    {
         widget->installEventFilter(this);
         QTimer::singleShot(TimeoutMs, this, [] { End(3); });
     }

@@ -104,8 +104,9 @@ void LookupBaseline(benchmark::State &state, const Loaded &data)
         for (std::size_t i = 0; i < data.lines.Count(); ++i) {
             const std::string_view line = data.lines.At(i);
             const void *paren = std::memchr(line.data(), '(', line.size());
-            if (paren && static_cast<const char *>(paren) - line.data() ==
-                             static_cast<std::ptrdiff_t>(name.size()) &&
+            if (paren &&
+                static_cast<const char *>(paren) - line.data() ==
+                    static_cast<std::ptrdiff_t>(name.size()) &&
                 std::memcmp(line.data(), name.data(), name.size()) == 0) {
                 found = i;
                 break;
@@ -163,8 +164,9 @@ int main(int argc, char **argv)
     for (const auto &[verbs, data] : loaded) {
         const Loaded &d = *data;
         for (const auto &[what, run] : Benchmarks)
-            Configure(benchmark::RegisterBenchmark(BenchName(what, verbs).c_str(), run, std::cref(d)),
-                      benchmark::kMicrosecond);
+            Configure(
+                benchmark::RegisterBenchmark(BenchName(what, verbs).c_str(), run, std::cref(d)),
+                benchmark::kMicrosecond);
     }
     const Timings timings = RunBenchmarks();
 

@@ -43,7 +43,8 @@ bool RunProbe(const Probe &probe, const std::string &log)
     posix_spawn_file_actions_t actions;
     if (::posix_spawn_file_actions_init(&actions) != 0)
         return false;
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int error = ::posix_spawn(&pid, probe.program, &actions, nullptr, args, environ);
     ::posix_spawn_file_actions_destroy(&actions);

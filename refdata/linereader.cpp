@@ -36,12 +36,14 @@ void MarkBlock(const char *p, std::uint64_t &crs, std::uint64_t &ctrlZs)
         crs |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], cr))))
                << (16 * i);
     ctrlZs = 0;
-    const __m128i anyZ = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v[0], z), _mm_cmpeq_epi8(v[1], z)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(v[2], z), _mm_cmpeq_epi8(v[3], z)));
+    const __m128i anyZ =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v[0], z), _mm_cmpeq_epi8(v[1], z)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v[2], z), _mm_cmpeq_epi8(v[3], z)));
     if (_mm_movemask_epi8(anyZ))
         for (int i = 0; i < 4; ++i)
-            ctrlZs |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], z))))
-                      << (16 * i);
+            ctrlZs |=
+                std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], z))))
+                << (16 * i);
 #else
     crs = 0;
     ctrlZs = 0;

@@ -96,7 +96,7 @@ private:
     ByteSource &source_;
     std::unique_ptr<char[]> buffer_;
     std::unique_ptr<std::uint64_t[]> crs_; // one bit for each CR in the buffer
-    std::string spill_; // a line that spans reads
+    std::string spill_;                    // a line that spans reads
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t stop_ = 0; // position of the first Ctrl+Z in the buffer, or end_

@@ -131,8 +131,10 @@ template <typename Entry> void RawLines::SplitInto(PodArray<Entry> &entries, std
             masks = MasksOf(tail);
         }
         std::size_t limit = valid;
-        const std::uint64_t inChunk = valid == ChunkSize ? ~std::uint64_t(0) : (std::uint64_t(1) << valid) - 1;
-        for (std::uint64_t controls = masks.controls & inChunk; controls; controls &= controls - 1) {
+        const std::uint64_t inChunk =
+            valid == ChunkSize ? ~std::uint64_t(0) : (std::uint64_t(1) << valid) - 1;
+        for (std::uint64_t controls = masks.controls & inChunk; controls;
+             controls &= controls - 1) {
             const char *q = p + LowestBit(controls);
             const char c = *q;
             if (c == '\0') {
@@ -148,7 +150,8 @@ template <typename Entry> void RawLines::SplitInto(PodArray<Entry> &entries, std
                 ++lineStart;
         }
         if (utf8 && masks.high) {
-            const std::uint64_t inText = limit == ChunkSize ? ~std::uint64_t(0) : (std::uint64_t(1) << limit) - 1;
+            const std::uint64_t inText =
+                limit == ChunkSize ? ~std::uint64_t(0) : (std::uint64_t(1) << limit) - 1;
             if (masks.high & inText) {
                 const char *from = checked > p ? checked : p;
                 utf8 = SkipUtf8(from, p + limit, textEnd);

@@ -74,7 +74,8 @@ std::optional<std::size_t> FindLineByName(const RawLines &lines, std::string_vie
                 return i;
             continue;
         }
-        const auto length = static_cast<std::size_t>(static_cast<const char *>(paren) - line.data());
+        const auto length =
+            static_cast<std::size_t>(static_cast<const char *>(paren) - line.data());
         if (length == name.size() && std::memcmp(line.data(), name.data(), length) == 0)
             return i;
     }

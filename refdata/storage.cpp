@@ -50,8 +50,8 @@ char *MapPages(std::size_t bytes)
     const std::size_t slack = bytes >= HugePageSize ? HugePageSize : 0;
     if (bytes > static_cast<std::size_t>(-1) - slack)
         throw std::bad_alloc();
-    void *p = ::mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                     -1, 0);
+    void *p =
+        ::mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
     auto start = reinterpret_cast<std::uintptr_t>(p);

@@ -42,26 +42,30 @@ public:
     QString version = QStringLiteral("2.0");
 };
 
-QIcon SolidIcon(const QColor &colour) {
+QIcon SolidIcon(const QColor &colour)
+{
     QPixmap pixmap(64, 64);
     pixmap.fill(colour);
     return QIcon(pixmap);
 }
 
-template <typename T = QLabel> T *Child(const TAboutForm &form, const char *name) {
+template <typename T = QLabel> T *Child(const TAboutForm &form, const char *name)
+{
     T *child = form.findChild<T *>(QLatin1String(name));
     if (!child)
         qFatal("the About box has no %s", name);
     return child;
 }
 
-QPushButton *OKButton(const TAboutForm &form) {
+QPushButton *OKButton(const TAboutForm &form)
+{
     return Child<QPushButton>(form, "OKButton");
 }
 
 // Runs the box with exec(), answered for real: once it is up, answer gets it; whatever the answer
 // leaves open is then closed with the OK button, so exec() always returns.
-int ExecAnswered(TAboutForm &form, const std::function<void(QWidget *modal)> &answer) {
+int ExecAnswered(TAboutForm &form, const std::function<void(QWidget *modal)> &answer)
+{
     dravel::test::AnswerNextModal([&form, answer](QWidget *modal) {
         answer(modal);
         if (form.isVisible())
@@ -82,7 +86,8 @@ private:
     QFont saved_ = QApplication::font();
 };
 
-QFont LargeFont() {
+QFont LargeFont()
+{
     QFont font = QApplication::font();
     font.setPixelSize(26);
     return font;
@@ -97,14 +102,16 @@ struct ShownBox {
 };
 
 // The data of the layout tests: the default font and a large one.
-void AddFontRows() {
+void AddFontRows()
+{
     QTest::addColumn<bool>("large");
     QTest::newRow("default font") << false;
     QTest::newRow("large font") << true;
 }
 
 // The box's controls, in the order they were made.
-QList<QWidget *> Controls(const TAboutForm &form) {
+QList<QWidget *> Controls(const TAboutForm &form)
+{
     return form.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
@@ -166,7 +173,8 @@ private slots:
     void centredFirstThenKeepsItsPosition();
 };
 
-void AboutTest::textsAfterShowing_data() {
+void AboutTest::textsAfterShowing_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pattern");
 
@@ -191,7 +199,8 @@ void AboutTest::textsAfterShowing_data() {
                           << QStringLiteral("^([0-9]|[1-9][0-9]|100) %$");
 }
 
-void AboutTest::textsAfterShowing() {
+void AboutTest::textsAfterShowing()
+{
     QFETCH(QString, name);
     QFETCH(QString, pattern);
 
@@ -207,7 +216,8 @@ void AboutTest::textsAfterShowing() {
     QCOMPARE(OKButton(form)->text(), QStringLiteral("&OK"));
 }
 
-void AboutTest::showsTheApplicationIcon() {
+void AboutTest::showsTheApplicationIcon()
+{
     TestIdentity identity;
     TAboutForm form(identity);
     form.show();
@@ -218,7 +228,8 @@ void AboutTest::showsTheApplicationIcon() {
              Qt::AlignLeft | Qt::AlignTop);
 }
 
-void AboutTest::fixedSizeDialogFrame() {
+void AboutTest::fixedSizeDialogFrame()
+{
     const ShownBox box;
     const TAboutForm &form = box.form;
     QCOMPARE(form.minimumSize(), form.size());
@@ -229,7 +240,8 @@ void AboutTest::fixedSizeDialogFrame() {
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 }
 
-void AboutTest::layoutScalesWithTheFont() {
+void AboutTest::layoutScalesWithTheFont()
+{
     const ShownBox normal;
     const AppFont font(LargeFont());
     const ShownBox large;
@@ -268,7 +280,8 @@ void AboutTest::layoutScalesWithTheFont() {
     }
 }
 
-void AboutTest::noTextClipped() {
+void AboutTest::noTextClipped()
+{
     QFETCH(bool, large);
     const AppFont font(large ? LargeFont() : QApplication::font());
     const ShownBox box;
@@ -292,7 +305,8 @@ void AboutTest::noTextClipped() {
     QVERIFY(ok->width() >= ok->fontMetrics().horizontalAdvance(QStringLiteral("OK")));
 }
 
-void AboutTest::noControlOverlapsAnother() {
+void AboutTest::noControlOverlapsAnother()
+{
     QFETCH(bool, large);
     const AppFont font(large ? LargeFont() : QApplication::font());
     const ShownBox box;
@@ -307,7 +321,8 @@ void AboutTest::noControlOverlapsAnother() {
     }
 }
 
-void AboutTest::linesLineUp() {
+void AboutTest::linesLineUp()
+{
     QFETCH(bool, large);
     const AppFont font(large ? LargeFont() : QApplication::font());
     const ShownBox box;
@@ -341,7 +356,8 @@ void AboutTest::linesLineUp() {
     }
 }
 
-void AboutTest::valuesAreRightAligned() {
+void AboutTest::valuesAreRightAligned()
+{
     QFETCH(bool, large);
     const AppFont font(large ? LargeFont() : QApplication::font());
     const ShownBox box;
@@ -362,7 +378,8 @@ void AboutTest::valuesAreRightAligned() {
     }
 }
 
-void AboutTest::keys_data() {
+void AboutTest::keys_data()
+{
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("closes");
@@ -378,7 +395,8 @@ void AboutTest::keys_data() {
                                 << false;
 }
 
-void AboutTest::keys() {
+void AboutTest::keys()
+{
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, closes);
@@ -398,7 +416,8 @@ void AboutTest::keys() {
     QVERIFY(!form.isVisible());
 }
 
-void AboutTest::okButtonIsTheOnlyTabStop() {
+void AboutTest::okButtonIsTheOnlyTabStop()
+{
     TestIdentity identity;
     TAboutForm form(identity);
     QWidget *focusAfterTab = nullptr;
@@ -414,7 +433,8 @@ void AboutTest::okButtonIsTheOnlyTabStop() {
     }
 }
 
-void AboutTest::closeBoxCloses() {
+void AboutTest::closeBoxCloses()
+{
     TestIdentity identity;
     TAboutForm form(identity);
     bool closed = false;
@@ -424,7 +444,8 @@ void AboutTest::closeBoxCloses() {
     QVERIFY(!form.isVisible());
 }
 
-void AboutTest::homePageLink_data() {
+void AboutTest::homePageLink_data()
+{
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<bool>("releasedOnLink");
     QTest::addColumn<bool>("opens");
@@ -433,7 +454,8 @@ void AboutTest::homePageLink_data() {
     QTest::newRow("left button released elsewhere") << Qt::LeftButton << false << false;
 }
 
-void AboutTest::homePageLink() {
+void AboutTest::homePageLink()
+{
     QFETCH(Qt::MouseButton, button);
     QFETCH(bool, releasedOnLink);
     QFETCH(bool, opens);
@@ -463,7 +485,8 @@ void AboutTest::homePageLink() {
     QVERIFY(form.isVisible());
 }
 
-void AboutTest::showingAgainRefreshes() {
+void AboutTest::showingAgainRefreshes()
+{
     TestIdentity identity;
     TAboutForm form(identity);
     QLabel *total = Child(form, "PhMem");
@@ -498,7 +521,8 @@ void AboutTest::showingAgainRefreshes() {
     QVERIFY(Child(form, "PN")->width() >= Child(form, "PN")->sizeHint().width());
 }
 
-void AboutTest::centredFirstThenKeepsItsPosition_data() {
+void AboutTest::centredFirstThenKeepsItsPosition_data()
+{
     // The tests run on two screens side by side (two-screens.json): the primary one at the
     // origin and a larger one to its right, lower down.
     QTest::addColumn<QRect>("mainWindow");
@@ -509,7 +533,8 @@ void AboutTest::centredFirstThenKeepsItsPosition_data() {
     QTest::newRow("main window mostly on the other screen") << QRect(900, 200, 360, 260) << 1;
 }
 
-void AboutTest::centredFirstThenKeepsItsPosition() {
+void AboutTest::centredFirstThenKeepsItsPosition()
+{
     QFETCH(QRect, mainWindow);
     QFETCH(int, screen);
     const QList<QScreen *> screens = QGuiApplication::screens();

@@ -54,7 +54,9 @@ TEST(DataFileErrors, MessagesOfAMissingFileOrDirectory)
 TEST(DataFile, ReadsAllBytesAndKnowsItsSize)
 {
     test::TempDir dir;
-    const std::string bytes("h\r\n\0\x1a\xff" "end", 10);
+    const std::string bytes("h\r\n\0\x1a\xff"
+                            "end",
+                            10);
     DataFile file(dir.write("dravel.dat", bytes));
     EXPECT_EQ(file.Size(), bytes.size());
     std::string got(bytes.size() + 4, '?');

@@ -39,16 +39,11 @@ TEST(FileErrorMessage, FromAWindowsErrorNumber)
         std::string expected;
     };
     const Case cases[] = {
-        {2, "File not found"},
-        {3, "Invalid filename"},
-        {4, "Too many open files"},
-        {5, "File access denied"},
-        {0, "I/O error 0"},
-        {1, "I/O error 1"},
-        {6, "I/O error 6"},
-        {32, "I/O error 32"},
-        {33, "I/O error 33"},
-        {4294967295UL, "I/O error 4294967295"},
+        {2, "File not found"},      {3, "Invalid filename"},
+        {4, "Too many open files"}, {5, "File access denied"},
+        {0, "I/O error 0"},         {1, "I/O error 1"},
+        {6, "I/O error 6"},         {32, "I/O error 32"},
+        {33, "I/O error 33"},       {4294967295UL, "I/O error 4294967295"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(WindowsFileErrorMessage(c.error), c.expected) << c.error;

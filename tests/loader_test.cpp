@@ -42,15 +42,16 @@ struct LoadCase {
 
 const LoadCase LoadCases[] = {
     {"typical file",
-     "2.0 Test\r\n.Str.ings\r\nstrlen(s)|len\r\nstrcpy(d, s)|copy\r\n.Math\r\nsin(x)|sine\r\nEOF\r\n",
+     "2.0 Test\r\n.Str.ings\r\nstrlen(s)|len\r\nstrcpy(d, "
+     "s)|copy\r\n.Math\r\nsin(x)|sine\r\nEOF\r\n",
      "2+Dravel File v2.0 Test\n  0 Strings\n    1 strlen\n    1 strcpy\n  0 Math\n    1 sin\n"},
-    {"one category and the end marker", "h\r\n.Only\r\nEOF\r\n",
-     "2+Dravel File vh\n  0 Only\n"},
+    {"one category and the end marker", "h\r\n.Only\r\nEOF\r\n", "2+Dravel File vh\n  0 Only\n"},
     {"empty header and a category made of dots", "\r\n...\r\nf(x)|d\r\nEOF",
      "2+Dravel File v\n  0 \n    1 f\n"},
     {"a header reading EOF is header text", "EOF\r\n.C\r\nf(x)|d\r\nEOF\r\n",
      "2+Dravel File vEOF\n  0 C\n    1 f\n"},
-    {"verb lines without a name part", "h\r\n.C\r\nnoparen|d\r\n(x)|d\r\nEOF \r\neof\r\nEOFx\r\nEOF\r\n",
+    {"verb lines without a name part",
+     "h\r\n.C\r\nnoparen|d\r\n(x)|d\r\nEOF \r\neof\r\nEOFx\r\nEOF\r\n",
      "2+Dravel File vh\n  0 C\n    1 \n    1 \n    1 \n    1 \n    1 \n"},
     {"duplicate names and categories", "h\r\n.C\r\nf(x)|1\r\nf(y)|2\r\n.C\r\nf(z)|3\r\nEOF\r\n",
      "2+Dravel File vh\n  0 C\n    1 f\n    1 f\n  0 C\n    1 f\n"},
@@ -58,16 +59,21 @@ const LoadCase LoadCases[] = {
      "2+Dravel File vh\n  0 C\n    1 f\n"},
     {"no end marker stops at the end of the file", "h\r\n.C\r\nf(x)|d\r\n",
      "2+Dravel File vh\n  0 C\n    1 f\n"},
-    {"Ctrl+Z ends the file", "h\r\n.C\r\nf(x)|d\r\ng(\x1a" "x)|d\r\nEOF\r\n",
+    {"Ctrl+Z ends the file",
+     "h\r\n.C\r\nf(x)|d\r\ng(\x1a"
+     "x)|d\r\nEOF\r\n",
      "2+Dravel File vh\n  0 C\n    1 f\n    1 g\n"},
     {"blank lines make no node", "h\r\n\r\n.C\r\n\r\nf(x)|d\r\n\r\nEOF\r\n",
      "2+Dravel File vh\n  0 C\n    1 f\n"},
-    {"verbs before the first category go under an unnamed one", "h\r\nf(x)|d\r\ng(x)|d\r\n.C\r\nk(x)|d\r\nEOF\r\n",
+    {"verbs before the first category go under an unnamed one",
+     "h\r\nf(x)|d\r\ng(x)|d\r\n.C\r\nk(x)|d\r\nEOF\r\n",
      "2+Dravel File vh\n  0 \n    1 f\n    1 g\n  0 C\n    1 k\n"},
     {"end marker right after the header", "h\r\nEOF\r\n", "2+Dravel File vh\n"},
     {"empty file", "", "2+Dravel File v\n"},
-    {"LF line ends make one header line", "h\n.C\nf(x)|d\nEOF\n", "2+Dravel File vh\n.C\nf(x)|d\nEOF\n\n"},
-    {"NUL is an ordinary byte", "h\r\n.C\r\nf\0g(x)|d\r\nEOF\r\n"s, "2+Dravel File vh\n  0 C\n    1 f\0g\n"s},
+    {"LF line ends make one header line", "h\n.C\nf(x)|d\nEOF\n",
+     "2+Dravel File vh\n.C\nf(x)|d\nEOF\n\n"},
+    {"NUL is an ordinary byte", "h\r\n.C\r\nf\0g(x)|d\r\nEOF\r\n"s,
+     "2+Dravel File vh\n  0 C\n    1 f\0g\n"s},
 };
 
 TEST(LoadTree, BuildsTheReferenceTree)
@@ -85,7 +91,8 @@ TEST(LoadTree, KeepsParentsRowsAndPreOrder)
 {
     test::TempDir dir;
     ReferenceTree tree;
-    LoadTree(tree, dir.write("dravel.dat", "h\r\n.A\r\na1(x)|d\r\na2(x)|d\r\n.B\r\nb1(x)|d\r\nEOF\r\n"));
+    LoadTree(tree,
+             dir.write("dravel.dat", "h\r\n.A\r\na1(x)|d\r\na2(x)|d\r\n.B\r\nb1(x)|d\r\nEOF\r\n"));
     ASSERT_EQ(tree.Count(), 6);
     ASSERT_EQ(tree.TopLevelCount(), 1);
     EXPECT_EQ(tree.TopLevel(0), 0);
@@ -131,7 +138,6 @@ TEST(LoadTree, FailurePartWayKeepsWhatWasBuiltWithTheRootCollapsed)
         EXPECT_EQ(Dump(tree), c.tree);
     }
 }
-
 
 TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
 {

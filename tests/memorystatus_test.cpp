@@ -11,7 +11,8 @@ using namespace std::string_view_literals;
 
 namespace {
 
-TEST(MemoryStatusText, Megabytes) {
+TEST(MemoryStatusText, Megabytes)
+{
     const struct {
         std::uint64_t bytes;
         const char *text;
@@ -28,13 +29,15 @@ TEST(MemoryStatusText, Megabytes) {
         EXPECT_EQ(MegabytesText(c.bytes), c.text) << c.bytes;
 }
 
-TEST(MemoryStatusText, Load) {
+TEST(MemoryStatusText, Load)
+{
     EXPECT_EQ(LoadText(0), "0 %");
     EXPECT_EQ(LoadText(37), "37 %");
     EXPECT_EQ(LoadText(100), "100 %");
 }
 
-TEST(MemoryStatus, ParsesMeminfo) {
+TEST(MemoryStatus, ParsesMeminfo)
+{
     constexpr std::uint64_t KiB = 1024;
     const struct {
         const char *what;
@@ -85,7 +88,8 @@ TEST(MemoryStatus, ParsesMeminfo) {
     }
 }
 
-TEST(MemoryStatus, ReadsThisMachinesMemory) {
+TEST(MemoryStatus, ReadsThisMachinesMemory)
+{
 #ifndef __linux__
     GTEST_SKIP() << "the memory status comes from /proc/meminfo";
 #endif

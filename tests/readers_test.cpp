@@ -98,7 +98,8 @@ TEST(SequentialReader, LineLongerThanItsBufferAndCrLfAcrossReads)
     // falls on the border between two reads.
     const std::string first(70'000, 'x');
     const std::string second(2 * 65'536 - first.size() - 2 - 1, 'y');
-    test::MemorySource source(first + "\r\n" + second + "\r\nz", test::MemorySource::Pieces(65'536));
+    test::MemorySource source(first + "\r\n" + second + "\r\nz",
+                              test::MemorySource::Pieces(65'536));
     SequentialReader reader(source);
     Lines got;
     std::string line;
@@ -213,7 +214,8 @@ TEST(RawLines, OpenFailureNamesTheFileAndLeavesTheListEmpty)
     const std::string path = dir.file("dravel.dat");
     RawLines lines;
     lines.Assign("old\r\n");
-    EXPECT_EQ(test::FailureMessage([&] { ReloadRawLines(lines, path); }), "Cannot open file " + path);
+    EXPECT_EQ(test::FailureMessage([&] { ReloadRawLines(lines, path); }),
+              "Cannot open file " + path);
     EXPECT_EQ(lines.Count(), 0u);
 }
 

@@ -32,9 +32,9 @@ TEST(FindNode, FoldsOnlyAToZAndWalksInPreOrder)
     };
     constexpr int None = ReferenceTree::NoNode;
     constexpr Case cases[] = {
-        {"STR", 0, 1},      {"str", 2, 2},     {"strcpy", 0, 3}, {"Cpy", 0, 3},
-        {"str", 4, 7},      {"str", 8, None},  {"str", 99, None}, {"", 0, None},
-        {"\xC4pf", 0, 4},   {"\xE4pf", 0, None}, {"file v2", 0, 0}, {"math", 0, 5},
+        {"STR", 0, 1},        {"str", 2, 2},       {"strcpy", 0, 3},  {"Cpy", 0, 3},
+        {"str", 4, 7},        {"str", 8, None},    {"str", 99, None}, {"", 0, None},
+        {"\xC4pf", 0, 4},     {"\xE4pf", 0, None}, {"file v2", 0, 0}, {"math", 0, 5},
         {"strtodx", 0, None}, {"n", 6, 6},
     };
     for (const auto &c : cases)

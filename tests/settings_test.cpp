@@ -112,7 +112,8 @@ private:
 };
 
 template <class Case>
-class StoreCase : public SettingsDir, public testing::WithParamInterface<Case> {};
+class StoreCase : public SettingsDir, public testing::WithParamInterface<Case> {
+};
 
 // --- reading values -------------------------------------------------------------------------
 
@@ -150,21 +151,18 @@ TEST_P(IntegerText, ReadsAsTheTextConverts)
 
 // How the file's own syntax reaches the conversion: blanks survive only inside quotes, a quoted
 // comma is part of one text rather than a list, and escapes put a NUL or a tab into the text.
-INSTANTIATE_TEST_SUITE_P(, IntegerText,
-                         testing::Values(IntegerTextCase{"MF_Width=640", 640},
-                                         IntegerTextCase{"MF_Width=$280", 640},
-                                         IntegerTextCase{"MF_Width=-8", -8},
-                                         IntegerTextCase{"MF_Width=\" 640\"", 640},
-                                         IntegerTextCase{"MF_Width=\"640 \"", 300},
-                                         IntegerTextCase{"MF_Width=640\\0abc", 640},
-                                         IntegerTextCase{"MF_Width=\"\\t640\"", 300},
-                                         IntegerTextCase{"MF_Width=", 300},
-                                         IntegerTextCase{"MF_Width=\"1, 2\"", 300},
-                                         IntegerTextCase{"MF_Width=abc", 300},
-                                         IntegerTextCase{"MF_Width=@@ByteArray(640)", 300},
-                                         // present with no data, of another type
-                                         IntegerTextCase{"MF_Width=@ByteArray()", 300},
-                                         IntegerTextCase{"MF_Width=@Invalid()", 300}));
+INSTANTIATE_TEST_SUITE_P(
+    , IntegerText,
+    testing::Values(IntegerTextCase{"MF_Width=640", 640}, IntegerTextCase{"MF_Width=$280", 640},
+                    IntegerTextCase{"MF_Width=-8", -8}, IntegerTextCase{"MF_Width=\" 640\"", 640},
+                    IntegerTextCase{"MF_Width=\"640 \"", 300},
+                    IntegerTextCase{"MF_Width=640\\0abc", 640},
+                    IntegerTextCase{"MF_Width=\"\\t640\"", 300}, IntegerTextCase{"MF_Width=", 300},
+                    IntegerTextCase{"MF_Width=\"1, 2\"", 300}, IntegerTextCase{"MF_Width=abc", 300},
+                    IntegerTextCase{"MF_Width=@@ByteArray(640)", 300},
+                    // present with no data, of another type
+                    IntegerTextCase{"MF_Width=@ByteArray()", 300},
+                    IntegerTextCase{"MF_Width=@Invalid()", 300}));
 
 struct FlagTextCase {
     const char *text;
@@ -185,12 +183,13 @@ TEST_P(FlagText, IsTrueWhenTheIntegerIsNotZero)
     EXPECT_EQ(PlacementStore().ReadFlag("MF_Maximized", GetParam().defaultValue), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(, FlagText,
-                         testing::Values(FlagTextCase{"1", false, true}, FlagTextCase{"2", false, true},
-                                         FlagTextCase{"-1", false, true}, FlagTextCase{"$10", false, true},
-                                         FlagTextCase{"0", false, false}, FlagTextCase{"0", true, false},
-                                         FlagTextCase{"yes", false, false}, FlagTextCase{"yes", true, true},
-                                         FlagTextCase{"", false, false}, FlagTextCase{"", true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    , FlagText,
+    testing::Values(FlagTextCase{"1", false, true}, FlagTextCase{"2", false, true},
+                    FlagTextCase{"-1", false, true}, FlagTextCase{"$10", false, true},
+                    FlagTextCase{"0", false, false}, FlagTextCase{"0", true, false},
+                    FlagTextCase{"yes", false, false}, FlagTextCase{"yes", true, true},
+                    FlagTextCase{"", false, false}, FlagTextCase{"", true, true}));
 
 using WrongType = StoreCase<const char *>;
 
@@ -283,29 +282,43 @@ TEST_P(Load, AppliesValuesInOrderUntilOneFails)
 INSTANTIATE_TEST_SUITE_P(
     , Load,
     testing::Values(
-        LoadCase{"nothing stored", nullptr,
-                 {"SetWidth(300)", "SetHeight(380)", "SetTop(20)", "SetLeft(20)"}, nullptr},
+        LoadCase{"nothing stored",
+                 nullptr,
+                 {"SetWidth(300)", "SetHeight(380)", "SetTop(20)", "SetLeft(20)"},
+                 nullptr},
         LoadCase{"all stored",
                  "[General]\nMF_Left=-8\nMF_Top=$10\nMF_Height=480\nMF_Width=640\nMF_Maximized=0\n",
-                 {"SetWidth(640)", "SetHeight(480)", "SetTop(16)", "SetLeft(-8)"}, nullptr},
-        LoadCase{"some stored, some not integers", "[General]\nMF_Height=tall\nMF_Left=5\n",
-                 {"SetWidth(300)", "SetHeight(380)", "SetTop(20)", "SetLeft(5)"}, nullptr},
+                 {"SetWidth(640)", "SetHeight(480)", "SetTop(16)", "SetLeft(-8)"},
+                 nullptr},
+        LoadCase{"some stored, some not integers",
+                 "[General]\nMF_Height=tall\nMF_Left=5\n",
+                 {"SetWidth(300)", "SetHeight(380)", "SetTop(20)", "SetLeft(5)"},
+                 nullptr},
         LoadCase{"values in a group are not Dravel's",
                  "[General]\nMF_Top=1\n[Window]\nMF_Maximized=1\nMF_Width=640\n",
-                 {"SetWidth(300)", "SetHeight(380)", "SetTop(1)", "SetLeft(20)"}, nullptr},
+                 {"SetWidth(300)", "SetHeight(380)", "SetTop(1)", "SetLeft(20)"},
+                 nullptr},
         LoadCase{"values with no data read as absent",
                  "[General]\nMF_Maximized=@Invalid()\nMF_Width=@ByteArray()\nMF_Height=@Invalid()\n"
                  "MF_Top=5\n",
-                 {"SetWidth(300)", "SetHeight(380)", "SetTop(5)", "SetLeft(20)"}, nullptr},
-        LoadCase{"maximised reads no bounds", "[General]\nMF_Maximized=1\nMF_Width=1, 2\n",
-                 {"SetMaximized"}, nullptr},
+                 {"SetWidth(300)", "SetHeight(380)", "SetTop(5)", "SetLeft(20)"},
+                 nullptr},
+        LoadCase{"maximised reads no bounds",
+                 "[General]\nMF_Maximized=1\nMF_Width=1, 2\n",
+                 {"SetMaximized"},
+                 nullptr},
         LoadCase{"wrong type stops the load, earlier values stay applied",
                  "[General]\nMF_Width=640\nMF_Height=@ByteArray(480)\nMF_Top=10\n",
-                 {"SetWidth(640)"}, "Invalid data type for 'MF_Height'"},
-        LoadCase{"wrong type of the last value", "[General]\nMF_Left=@Rect(1 2 3 4)\n",
-                 {"SetWidth(300)", "SetHeight(380)", "SetTop(20)"}, "Invalid data type for 'MF_Left'"},
+                 {"SetWidth(640)"},
+                 "Invalid data type for 'MF_Height'"},
+        LoadCase{"wrong type of the last value",
+                 "[General]\nMF_Left=@Rect(1 2 3 4)\n",
+                 {"SetWidth(300)", "SetHeight(380)", "SetTop(20)"},
+                 "Invalid data type for 'MF_Left'"},
         LoadCase{"wrong type of the maximised flag applies nothing",
-                 "[General]\nMF_Maximized=1, 2\nMF_Width=640\n", {}, "Invalid data type for 'MF_Maximized'"}));
+                 "[General]\nMF_Maximized=1, 2\nMF_Width=640\n",
+                 {},
+                 "Invalid data type for 'MF_Maximized'"}));
 
 // --- saving from a window ---------------------------------------------------------------------
 
@@ -314,8 +327,9 @@ TEST_F(SettingsDir, LoadWithNothingStoredThenSaveStoresAllFive)
     RecordingTarget target;
     LoadPlacementInto(target);
     SavePlacementFrom(target);
-    EXPECT_EQ(SortedConf(), (std::vector<std::string>{"[General]", "MF_Height=380", "MF_Left=20",
-                                                      "MF_Maximized=0", "MF_Top=20", "MF_Width=300"}));
+    EXPECT_EQ(SortedConf(),
+              (std::vector<std::string>{"[General]", "MF_Height=380", "MF_Left=20",
+                                        "MF_Maximized=0", "MF_Top=20", "MF_Width=300"}));
 }
 
 TEST_F(SettingsDir, SaveStoresPlainTextsInGeneral)
@@ -326,15 +340,17 @@ TEST_F(SettingsDir, SaveStoresPlainTextsInGeneral)
     target.top = -8;
     target.left = 1920;
     SavePlacementFrom(target);
-    EXPECT_EQ(SortedConf(), (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Left=1920",
-                                                      "MF_Maximized=0", "MF_Top=-8", "MF_Width=640"}));
+    EXPECT_EQ(SortedConf(),
+              (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Left=1920",
+                                        "MF_Maximized=0", "MF_Top=-8", "MF_Width=640"}));
 
     // A maximised window still stores the bounds it reports.
     target.maximized = true;
     target.width = 1024;
     SavePlacementFrom(target);
-    EXPECT_EQ(SortedConf(), (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Left=1920",
-                                                      "MF_Maximized=1", "MF_Top=-8", "MF_Width=1024"}));
+    EXPECT_EQ(SortedConf(),
+              (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Left=1920",
+                                        "MF_Maximized=1", "MF_Top=-8", "MF_Width=1024"}));
 }
 
 // A window system that reports no position (native Wayland): the stored position is neither
@@ -388,7 +404,9 @@ TEST_F(SettingsDir, SavedBoundsLoadBackUnchanged)
 TEST_F(SettingsDir, SaveFailsAtTheFirstValueWhenTheStoreCannotBeWritten)
 {
     // A regular file where the store's directory belongs.
-    { std::ofstream blocker(StoreDir()); }
+    {
+        std::ofstream blocker(StoreDir());
+    }
     RecordingTarget target;
     target.width = 640;
     EXPECT_EQ(test::FailureMessage([&] { SavePlacementFrom(target); }),
@@ -431,7 +449,8 @@ TEST_F(SettingsDir, SaveStopsAtTheFailingValueKeepingTheEarlierOnes)
     EXPECT_EQ(test::FailureMessage([&] { SavePlacementFrom(target); }),
               "Failed to set data for 'MF_Top'");
     locked.reset();
-    EXPECT_EQ(SortedConf(), (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Width=640"}));
+    EXPECT_EQ(SortedConf(),
+              (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Width=640"}));
 }
 
 // Where the program's start-up puts the settings, by the two variables that name a directory

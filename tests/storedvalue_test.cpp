@@ -38,9 +38,13 @@ const ParseCase ParseCases[] = {
     {"640\0abc"sv, 640},
     {" 640\0 "sv, 640},
     {"640\0"sv, 640},
-    {"\0" "640"sv, std::nullopt},
+    {"\0"
+     "640"sv,
+     std::nullopt},
     {"640 \0"sv, std::nullopt},
-    {"$28\0" "0"sv, 40},
+    {"$28\0"
+     "0"sv,
+     40},
     // hexadecimal: every introducer, any case of digits
     {"$280", 640},
     {"0x280", 640},
@@ -88,7 +92,9 @@ const ParseCase ParseCases[] = {
     {"00x5", std::nullopt},
     {"0x$5", std::nullopt},
     // a no-break space is not a blank, an Arabic-Indic one is not a digit
-    {"\xc2\xa0" "5", std::nullopt},
+    {"\xc2\xa0"
+     "5",
+     std::nullopt},
     {"\xd9\xa1", std::nullopt},
 };
 
@@ -108,10 +114,10 @@ TEST(StoredFlag, AnyWholeNumberButZeroIsTrue)
         bool value;
     };
     const FlagCase cases[] = {
-        {"1", false, true},   {"2", false, true},  {"-1", false, true}, {"$10", false, true},
-        {" 1", false, true},  {"0", true, false},  {"-0", true, false}, {"$0", true, false},
-        {"yes", false, false}, {"yes", true, true}, {"", false, false},  {"", true, true},
-        {"1 ", false, false}, {"\t1", false, false}, {"1\0x"sv, false, true},
+        {"1", false, true},    {"2", false, true},    {"-1", false, true},     {"$10", false, true},
+        {" 1", false, true},   {"0", true, false},    {"-0", true, false},     {"$0", true, false},
+        {"yes", false, false}, {"yes", true, true},   {"", false, false},      {"", true, true},
+        {"1 ", false, false},  {"\t1", false, false}, {"1\0x"sv, false, true},
     };
     for (const FlagCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\", fallback " << c.fallback);

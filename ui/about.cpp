@@ -47,7 +47,8 @@ constexpr int IconSize = 32;
 
 // Sets a label's text and widens it to fit: never narrower than its place in the layout (kept as
 // its minimum width), growing to the left when right-aligned and to the right otherwise.
-void SetFittedText(QLabel *label, const QString &text) {
+void SetFittedText(QLabel *label, const QString &text)
+{
     label->setText(text);
     const QRect place = label->geometry();
     const int width = std::max(label->minimumWidth(), label->sizeHint().width());
@@ -58,7 +59,8 @@ void SetFittedText(QLabel *label, const QString &text) {
 }
 
 // The memory figures are ASCII.
-QString MemoryText(const std::string &text) {
+QString MemoryText(const std::string &text)
+{
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -68,7 +70,8 @@ TAboutForm::TAboutForm(const ProgramIdentity &identity, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      identity_(identity) {
+      identity_(identity)
+{
     // Everything scales with the font, so larger fonts don't clip: by its line height, or by how
     // much wider than the layout's its captions come out, whichever is more, so that no caption
     // runs into the text beside it.
@@ -140,7 +143,8 @@ TAboutForm::TAboutForm(const ProgramIdentity &identity, QWidget *parent)
     OKButton->setFocus();
 }
 
-QRect TAboutForm::Scaled(const QRect &place) const {
+QRect TAboutForm::Scaled(const QRect &place) const
+{
     // Scale the edges rather than the sizes, so that edges shared in the layout stay shared.
     const auto scale = [this](int v) { return static_cast<int>(std::lround(v * scale_)); };
     const int left = scale(place.x());
@@ -150,7 +154,8 @@ QRect TAboutForm::Scaled(const QRect &place) const {
 }
 
 QLabel *TAboutForm::AddLabel(const char *name, const QRect &place, const QString &text,
-                             Qt::Alignment alignment) {
+                             Qt::Alignment alignment)
+{
     auto *label = new QLabel(this);
     label->setObjectName(QLatin1String(name));
     label->setAlignment(alignment |
@@ -162,7 +167,8 @@ QLabel *TAboutForm::AddLabel(const char *name, const QRect &place, const QString
     return label;
 }
 
-QFrame *TAboutForm::AddBevel(const char *name, const QRect &place) {
+QFrame *TAboutForm::AddBevel(const char *name, const QRect &place)
+{
     // An etched line along the bottom edge of the place: shadow above, highlight below.
     constexpr int LineHeight = 2;
     const QRect scaled = Scaled(place);
@@ -176,7 +182,8 @@ QFrame *TAboutForm::AddBevel(const char *name, const QRect &place) {
     return bevel;
 }
 
-void TAboutForm::showEvent(QShowEvent *event) {
+void TAboutForm::showEvent(QShowEvent *event)
+{
     Guarded([&] {
         if (!event->spontaneous()) {
             // First showing: centred on the whole primary screen (not over the main window, as a
@@ -197,7 +204,8 @@ void TAboutForm::showEvent(QShowEvent *event) {
     });
 }
 
-const QScreen *TAboutForm::MainWindowScreen() const {
+const QScreen *TAboutForm::MainWindowScreen() const
+{
     const QWidget *main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
     if (!main)
         return nullptr;
@@ -207,7 +215,8 @@ const QScreen *TAboutForm::MainWindowScreen() const {
     return main->screen();
 }
 
-void TAboutForm::hideEvent(QHideEvent *event) {
+void TAboutForm::hideEvent(QHideEvent *event)
+{
     Guarded([&] {
         if (!event->spontaneous()) {
             lastPosition_ = pos();
@@ -217,7 +226,8 @@ void TAboutForm::hideEvent(QHideEvent *event) {
     });
 }
 
-void TAboutForm::keyPressEvent(QKeyEvent *event) {
+void TAboutForm::keyPressEvent(QKeyEvent *event)
+{
     Guarded([&] {
         // Escape leaves the box open; only the OK button and the close box close it.
         if (event->key() == Qt::Key_Escape) {
@@ -228,7 +238,8 @@ void TAboutForm::keyPressEvent(QKeyEvent *event) {
     });
 }
 
-bool TAboutForm::eventFilter(QObject *watched, QEvent *event) {
+bool TAboutForm::eventFilter(QObject *watched, QEvent *event)
+{
     bool handled = false;
     Guarded([&] {
         if (watched == url && event->type() == QEvent::MouseButtonRelease) {
@@ -250,7 +261,8 @@ bool TAboutForm::eventFilter(QObject *watched, QEvent *event) {
     return handled || QDialog::eventFilter(watched, event);
 }
 
-void TAboutForm::FormActivate() {
+void TAboutForm::FormActivate()
+{
     ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(QSize(IconSize, IconSize)));
     SetFittedText(PhMem, MemoryText(TotalPhysicalMemoryText()));
     SetFittedText(UsMemP, MemoryText(MemoryLoadText()));
@@ -261,12 +273,14 @@ void TAboutForm::FormActivate() {
     url->setToolTip(QLatin1String(HomePageAddress));
 }
 
-void TAboutForm::urlClick() {
+void TAboutForm::urlClick()
+{
     // Whether a browser could be started is not reported; the box stays open either way.
     static_cast<void>(QDesktopServices::openUrl(QUrl(QLatin1String(HomePageAddress))));
 }
 
-void TAboutForm::OKButtonClick() {
+void TAboutForm::OKButtonClick()
+{
     accept();
 }
 

@@ -16,7 +16,8 @@ int RunModal(QDialog &dialog, DialogPlacement placement)
     if (placement == DialogPlacement::CentredOnScreen) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             // A dialog that was moved is not placed over its parent by Qt.
-            dialog.move(CentredIn(screen->geometry(), dialog.sizeHint().expandedTo(dialog.minimumSizeHint())));
+            dialog.move(CentredIn(screen->geometry(),
+                                  dialog.sizeHint().expandedTo(dialog.minimumSizeHint())));
         }
     }
 

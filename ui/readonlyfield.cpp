@@ -62,8 +62,7 @@ void *ReadOnlyFieldAccessible::interface_cast(QAccessible::InterfaceType type)
     return QAccessibleWidget::interface_cast(type);
 }
 
-void ReadOnlyFieldAccessible::selection(int selectionIndex, int *startOffset,
-                                        int *endOffset) const
+void ReadOnlyFieldAccessible::selection(int selectionIndex, int *startOffset, int *endOffset) const
 {
     *startOffset = *endOffset = 0;
     if (selectionIndex != 0 || !Field()->hasSelectedText())

@@ -67,8 +67,9 @@ QVariant ReferenceTreeModel::data(const QModelIndex &index, int role) const
         return codec_.Decode(tree_.Text(node));
     case Qt::DecorationRole: {
         const int image = tree_.Image(node);
-        return image >= 0 && image < static_cast<int>(images_.size()) ? images_[static_cast<std::size_t>(image)]
-                                                                      : QVariant();
+        return image >= 0 && image < static_cast<int>(images_.size())
+                   ? images_[static_cast<std::size_t>(image)]
+                   : QVariant();
     }
     default:
         return {};

@@ -28,15 +28,19 @@ class MemorySource final : public ByteSource {
 public:
     // The most bytes one read hands out, given how many have been handed out before it.
     using PieceSize = std::function<std::size_t(std::size_t position)>;
-    static PieceSize Pieces(std::size_t size) {
+    static PieceSize Pieces(std::size_t size)
+    {
         return [size](std::size_t) { return size; };
     }
     static PieceSize WholeReads() { return Pieces(std::numeric_limits<std::size_t>::max()); }
 
     explicit MemorySource(std::string bytes, PieceSize piece = Pieces(3), SourceFaults faults = {})
-        : bytes_(std::move(bytes)), piece_(std::move(piece)), faults_(faults) {}
+        : bytes_(std::move(bytes)), piece_(std::move(piece)), faults_(faults)
+    {
+    }
 
-    std::size_t Read(char *buffer, std::size_t size) override {
+    std::size_t Read(char *buffer, std::size_t size) override
+    {
         if (pos_ >= faults_.readFailsAt)
             throw Failure("I/O error 5");
         const std::size_t n =
@@ -46,7 +50,8 @@ public:
         return n;
     }
 
-    void Close() override {
+    void Close() override
+    {
         if (faults_.closeFails)
             throw Failure("I/O error 9");
     }

@@ -26,7 +26,8 @@ class TempDir {
 public:
     // create_directory fails on a name that is taken, so a fresh name is tried until one is
     // new; Windows has no mkdtemp.
-    explicit TempDir(std::string_view prefix = "dravel-test") {
+    explicit TempDir(std::string_view prefix = "dravel-test")
+    {
         std::random_device random;
         const auto base = std::filesystem::temp_directory_path();
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -38,7 +39,8 @@ public:
         }
         throw std::runtime_error("cannot make a temporary directory in " + base.string());
     }
-    ~TempDir() {
+    ~TempDir()
+    {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -48,7 +50,8 @@ public:
     const std::filesystem::path &path() const { return path_; }
     std::string file(std::string_view name) const { return (path_ / name).string(); }
 
-    std::string write(std::string_view name, std::string_view bytes) const {
+    std::string write(std::string_view name, std::string_view bytes) const
+    {
         const std::string p = file(name);
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -60,7 +63,8 @@ private:
 };
 
 // How many files, or handles of any kind, the test program has open.
-inline int OpenFileCount() {
+inline int OpenFileCount()
+{
 #ifdef _WIN32
     DWORD count = 0;
     if (!GetProcessHandleCount(GetCurrentProcess(), &count))
