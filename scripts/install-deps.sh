@@ -19,7 +19,7 @@ run=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tool
 test=("${run[@]}" libgtest-dev libgmock-dev
       desktop-file-utils appstream dpkg-dev lintian man-db
       xvfb xdotool openbox xclip x11-utils dbus at-spi2-core python3-pyatspi imagemagick
-      fonts-dejavu-core weston xwayland qt6-wayland)
+      fonts-dejavu-core weston xwayland qt6-wayland clang-format)
 bench=("${run[@]}" libbenchmark-dev)
 fuzz=(build-essential cmake ninja-build clang libclang-rt-14-dev)
 
