@@ -138,7 +138,9 @@ private slots:
             return pixels;
         };
         const auto file = [](const char *name) {
-            return QImage(QStringLiteral(":/dravel/") + QLatin1String(name), "XPM")
+            // The drawings as files, read by Qt's XPM reader: what the program compiles in is
+            // what the files show.
+            return QImage(QStringLiteral(DRAVEL_RESOURCES_DIR "/") + QLatin1String(name), "XPM")
                 .convertToFormat(QImage::Format_ARGB32);
         };
         struct Case {

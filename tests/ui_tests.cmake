@@ -12,4 +12,6 @@ function(dravel_add_window_test name)
 endfunction()
 
 dravel_add_window_test(mainform_tests mainform_test.cpp)
+target_compile_definitions(mainform_tests PRIVATE
+    DRAVEL_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/ui/resources")
 dravel_add_window_test(details_search_tests details_search_test.cpp)

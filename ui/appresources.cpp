@@ -3,28 +3,29 @@
 #include "refdata/reftree.h"
 
 #include <QPixmap>
-#include <QString>
 
-static void RegisterDravelResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)registered;
-}
+// The drawings are XPM files, which are C source: they are compiled in as they are. Read from an
+// array, an image needs neither the resource system nor Qt's image reader, which would first ask
+// its plugins whether one of them reads XPM better; the eight images are made at every start.
+namespace {
+#include "resources/category-32.xpm"
+#include "resources/category.xpm"
+#include "resources/dravel-64.xpm"
+#include "resources/dravel.xpm"
+#include "resources/root-32.xpm"
+#include "resources/root.xpm"
+#include "resources/verb-32.xpm"
+#include "resources/verb.xpm"
+} // namespace
 
-// Reads one image drawn at its design size and at twice that size. The icon hands out the one
-// that fits the screen: the design size at scale 1 as it was drawn, the larger drawing, with
-// its own finer outlines and checks, at scale 2 instead of a blocky enlargement. Naming the
-// format keeps Qt from asking every image format plugin whether it can read the file, which
-// loads them all (and their libraries) at start-up.
-static QIcon BuiltInImage(const char *name, const char *doubleName)
+// One image drawn at its design size and at twice that size. The icon hands out the one that
+// fits the screen: the design size at scale 1 as it was drawn, the larger drawing, with its own
+// finer outlines and checks, at scale 2 instead of a blocky enlargement.
+static QIcon BuiltInImage(const char *const *drawn, const char *const *doubled)
 {
-    RegisterDravelResources();
     QIcon icon;
-    for (const char *file : {name, doubleName})
-        icon.addPixmap(QPixmap(QStringLiteral(":/dravel/") + QLatin1String(file), "XPM"));
+    icon.addPixmap(QPixmap(drawn));
+    icon.addPixmap(QPixmap(doubled));
     return icon;
 }
 
@@ -32,15 +33,21 @@ namespace dravel {
 
 QIcon ProgramIcon()
 {
-    return BuiltInImage("dravel.xpm", "dravel-64.xpm");
+    return BuiltInImage(dravel_xpm, dravel_64_xpm);
 }
 
 QIcon TreeImage(int index)
 {
-    static const char *const names[][2] = {{"category.xpm", "category-32.xpm"},
-                                           {"verb.xpm", "verb-32.xpm"},
-                                           {"root.xpm", "root-32.xpm"}};
-    return index >= 0 && index < 3 ? BuiltInImage(names[index][0], names[index][1]) : QIcon();
+    switch (index) {
+    case CategoryImage:
+        return BuiltInImage(category_xpm, category_2x_xpm);
+    case VerbImage:
+        return BuiltInImage(verb_xpm, verb_2x_xpm);
+    case RootImage:
+        return BuiltInImage(root_xpm, root_2x_xpm);
+    default:
+        return QIcon();
+    }
 }
 
 TImageList::TImageList(QObject *parent)
