@@ -28,18 +28,6 @@ void ReferenceTree::ShrinkToFit()
     pool_.ShrinkToFit();
 }
 
-int ReferenceTree::Image(int node) const
-{
-    switch (Level(node)) {
-    case 0:
-        return RootImage;
-    case 1:
-        return CategoryImage;
-    default:
-        return VerbImage;
-    }
-}
-
 int ReferenceTree::RecordOf(int parent) const
 {
     // A view asks about one node after another: the last answer is often the next one.

@@ -10,8 +10,8 @@
 
 namespace dravel {
 
-// Image kinds of the nodes, indexes into the window's image list.
-enum NodeImage : int { CategoryImage = 0, VerbImage = 1, RootImage = 2 };
+// What a node is, by its level: the root (0), a category (1) or a verb (2 and deeper).
+enum class NodeKind { Root, Category, Verb };
 
 // The ordered tree of nodes the window shows. Nodes live in pre-order, so a node's pre-order
 // index is its position and the next node in pre-order is one step away; nodes are added at the
@@ -74,9 +74,11 @@ public:
         return {pool_.Data() + start, textEnds_[i] - start};
     }
     int Level(int node) const { return meta_[static_cast<std::size_t>(node)] & LevelMask; }
-    // The image the window shows beside the node, by its kind: root, category or verb.
-    int Image(int node) const;
-    int SelectedImage(int node) const { return Image(node); }
+    NodeKind Kind(int node) const
+    {
+        const int level = Level(node);
+        return level == 0 ? NodeKind::Root : level == 1 ? NodeKind::Category : NodeKind::Verb;
+    }
     int Parent(int node) const;
     // The node's position among its parent's children (or among the top-level nodes).
     int Row(int node) const;

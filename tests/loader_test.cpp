@@ -20,13 +20,15 @@ using namespace std::string_literals;
 
 namespace {
 
-// One line per node in pre-order: indent by level, image index, text; "+" marks an expanded node.
+// One line per node in pre-order: indent by level, kind (R root, C category, V verb), text; "+"
+// marks an expanded node.
 std::string Dump(const ReferenceTree &tree)
 {
     std::string out;
     for (int i = 0; i < tree.Count(); ++i) {
         out += std::string(static_cast<std::size_t>(tree.Level(i)) * 2, ' ');
-        out += std::to_string(tree.Image(i));
+        const NodeKind kind = tree.Kind(i);
+        out += kind == NodeKind::Root ? 'R' : kind == NodeKind::Category ? 'C' : 'V';
         out += tree.Expanded(i) ? "+" : " ";
         out += tree.Text(i);
         out += '\n';
@@ -44,36 +46,36 @@ const LoadCase LoadCases[] = {
     {"typical file",
      "2.0 Test\r\n.Str.ings\r\nstrlen(s)|len\r\nstrcpy(d, "
      "s)|copy\r\n.Math\r\nsin(x)|sine\r\nEOF\r\n",
-     "2+Dravel File v2.0 Test\n  0 Strings\n    1 strlen\n    1 strcpy\n  0 Math\n    1 sin\n"},
-    {"one category and the end marker", "h\r\n.Only\r\nEOF\r\n", "2+Dravel File vh\n  0 Only\n"},
+     "R+Dravel File v2.0 Test\n  C Strings\n    V strlen\n    V strcpy\n  C Math\n    V sin\n"},
+    {"one category and the end marker", "h\r\n.Only\r\nEOF\r\n", "R+Dravel File vh\n  C Only\n"},
     {"empty header and a category made of dots", "\r\n...\r\nf(x)|d\r\nEOF",
-     "2+Dravel File v\n  0 \n    1 f\n"},
+     "R+Dravel File v\n  C \n    V f\n"},
     {"a header reading EOF is header text", "EOF\r\n.C\r\nf(x)|d\r\nEOF\r\n",
-     "2+Dravel File vEOF\n  0 C\n    1 f\n"},
+     "R+Dravel File vEOF\n  C C\n    V f\n"},
     {"verb lines without a name part",
      "h\r\n.C\r\nnoparen|d\r\n(x)|d\r\nEOF \r\neof\r\nEOFx\r\nEOF\r\n",
-     "2+Dravel File vh\n  0 C\n    1 \n    1 \n    1 \n    1 \n    1 \n"},
+     "R+Dravel File vh\n  C C\n    V \n    V \n    V \n    V \n    V \n"},
     {"duplicate names and categories", "h\r\n.C\r\nf(x)|1\r\nf(y)|2\r\n.C\r\nf(z)|3\r\nEOF\r\n",
-     "2+Dravel File vh\n  0 C\n    1 f\n    1 f\n  0 C\n    1 f\n"},
+     "R+Dravel File vh\n  C C\n    V f\n    V f\n  C C\n    V f\n"},
     {"lines after the end marker", "h\r\n.C\r\nf(x)|d\r\nEOF\r\n.Later\r\ng(x)|d\r\n",
-     "2+Dravel File vh\n  0 C\n    1 f\n"},
+     "R+Dravel File vh\n  C C\n    V f\n"},
     {"no end marker stops at the end of the file", "h\r\n.C\r\nf(x)|d\r\n",
-     "2+Dravel File vh\n  0 C\n    1 f\n"},
+     "R+Dravel File vh\n  C C\n    V f\n"},
     {"Ctrl+Z ends the file",
      "h\r\n.C\r\nf(x)|d\r\ng(\x1a"
      "x)|d\r\nEOF\r\n",
-     "2+Dravel File vh\n  0 C\n    1 f\n    1 g\n"},
+     "R+Dravel File vh\n  C C\n    V f\n    V g\n"},
     {"blank lines make no node", "h\r\n\r\n.C\r\n\r\nf(x)|d\r\n\r\nEOF\r\n",
-     "2+Dravel File vh\n  0 C\n    1 f\n"},
+     "R+Dravel File vh\n  C C\n    V f\n"},
     {"verbs before the first category go under an unnamed one",
      "h\r\nf(x)|d\r\ng(x)|d\r\n.C\r\nk(x)|d\r\nEOF\r\n",
-     "2+Dravel File vh\n  0 \n    1 f\n    1 g\n  0 C\n    1 k\n"},
-    {"end marker right after the header", "h\r\nEOF\r\n", "2+Dravel File vh\n"},
-    {"empty file", "", "2+Dravel File v\n"},
+     "R+Dravel File vh\n  C \n    V f\n    V g\n  C C\n    V k\n"},
+    {"end marker right after the header", "h\r\nEOF\r\n", "R+Dravel File vh\n"},
+    {"empty file", "", "R+Dravel File v\n"},
     {"LF line ends make one header line", "h\n.C\nf(x)|d\nEOF\n",
-     "2+Dravel File vh\n.C\nf(x)|d\nEOF\n\n"},
+     "R+Dravel File vh\n.C\nf(x)|d\nEOF\n\n"},
     {"NUL is an ordinary byte", "h\r\n.C\r\nf\0g(x)|d\r\nEOF\r\n"s,
-     "2+Dravel File vh\n  0 C\n    1 f\0g\n"s},
+     "R+Dravel File vh\n  C C\n    V f\0g\n"s},
 };
 
 TEST(LoadTree, BuildsTheReferenceTree)
@@ -104,7 +106,9 @@ TEST(LoadTree, KeepsParentsRowsAndPreOrder)
     EXPECT_EQ(tree.Row(3), 1);
     EXPECT_EQ(tree.Parent(0), ReferenceTree::NoNode);
     EXPECT_EQ(tree.Next(5), ReferenceTree::NoNode);
-    EXPECT_EQ(tree.SelectedImage(2), VerbImage);
+    EXPECT_EQ(tree.Kind(0), NodeKind::Root);
+    EXPECT_EQ(tree.Kind(1), NodeKind::Category);
+    EXPECT_EQ(tree.Kind(2), NodeKind::Verb);
     EXPECT_EQ(tree.ParentNodes(), (std::vector<std::int32_t>{0, 1, 4}));
 }
 
@@ -123,11 +127,11 @@ TEST(LoadTree, FailurePartWayKeepsWhatWasBuiltWithTheRootCollapsed)
     const Case cases[] = {
         {"header read fails", 0, false, 100, "I/O error 5", ""},
         {"read fails in the loop", 15, false, 100, "I/O error 5",
-         "2 Dravel File vh\n  0 A\n    1 f\n"},
+         "R Dravel File vh\n  C A\n    V f\n"},
         {"close fails", 1000, true, 100, "I/O error 9",
-         "2 Dravel File vh\n  0 A\n    1 f\n  0 B\n    1 g\n"},
+         "R Dravel File vh\n  C A\n    V f\n  C B\n    V g\n"},
         {"tree is full", 1000, false, 4, "Unable to insert an item",
-         "2 Dravel File vh\n  0 A\n    1 f\n  0 B\n"},
+         "R Dravel File vh\n  C A\n    V f\n  C B\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,25 +204,25 @@ TEST(ReloadData, FollowsAFileChangedBetweenReloads)
     };
     const Step steps[] = {
         {"truncated to nothing", [&] { std::filesystem::resize_file(path, 0); },
-         "2+Dravel File v\n", 0},
+         "R+Dravel File v\n", 0},
         {"rewritten", [&] { dir.write("dravel.dat", "h\r\n.C\r\nf(x)|d\r\nEOF\r\n"); },
-         "2+Dravel File vh\n  0 C\n    1 f\n", 4},
+         "R+Dravel File vh\n  C C\n    V f\n", 4},
         {"appended to",
          [&] { std::ofstream(path, std::ios::binary | std::ios::app) << "g(x)|e\r\n"; },
-         "2+Dravel File vh\n  0 C\n    1 f\n", 5},
+         "R+Dravel File vh\n  C C\n    V f\n", 5},
         {"overwritten in place, longer",
          [&] { overwrite("h\r\n.C\r\nf(x)|d\r\ng(x)|e\r\nk(x)|k\r\nEOF\r\n"); },
-         "2+Dravel File vh\n  0 C\n    1 f\n    1 g\n    1 k\n", 6},
+         "R+Dravel File vh\n  C C\n    V f\n    V g\n    V k\n", 6},
         {"overwritten in place, shorter, leaving the old tail", [&] { overwrite(".A\r\n.B\r\n"); },
-         "2+Dravel File v.A\n  0 B\n    1 \n    1 g\n    1 k\n", 6},
+         "R+Dravel File v.A\n  C B\n    V \n    V g\n    V k\n", 6},
         {"cut short in the middle of a line", [&] { std::filesystem::resize_file(path, 12); },
-         "2+Dravel File v.A\n  0 B\n    1 \n", 3},
+         "R+Dravel File v.A\n  C B\n    V \n", 3},
         {"replaced by another file",
          [&] {
              dir.write("new", "r\r\n.X\r\nx(y)|z\r\nEOF\r\n");
              std::filesystem::rename(dir.file("new"), path);
          },
-         "2+Dravel File vr\n  0 X\n    1 x\n", 4},
+         "R+Dravel File vr\n  C X\n    V x\n", 4},
     };
     ReferenceTree tree;
     RawLines lines;

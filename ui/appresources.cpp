@@ -1,7 +1,5 @@
 #include "appresources.h"
 
-#include "refdata/reftree.h"
-
 #include <QPixmap>
 
 // The drawings are XPM files, which are C source: they are compiled in as they are. Read from an

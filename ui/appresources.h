@@ -1,5 +1,7 @@
 #pragma once
 
+#include "refdata/reftree.h"
+
 #include <QIcon>
 #include <QObject>
 
@@ -7,8 +9,24 @@
 
 namespace dravel {
 
-// The images built into Dravel. The resources live in a static library, whose registration the
-// linker would drop, so every use goes through these functions, which register them first.
+// The tree's images, as the window's image list numbers them.
+enum TreeImageIndex : int { CategoryImage = 0, VerbImage = 1, RootImage = 2 };
+
+// The image shown beside a node of each kind, for the normal and the selected state alike.
+inline int ImageIndexOf(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::Root:
+        return RootImage;
+    case NodeKind::Category:
+        return CategoryImage;
+    case NodeKind::Verb:
+        break;
+    }
+    return VerbImage;
+}
+
+// The images built into Dravel.
 QIcon ProgramIcon();
 QIcon TreeImage(int index); // category 0, verb 1, root 2
 

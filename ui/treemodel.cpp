@@ -1,5 +1,6 @@
 #include "treemodel.h"
 
+#include "appresources.h"
 #include "refdata/reftree.h"
 #include "textcodec.h"
 
@@ -66,10 +67,7 @@ QVariant ReferenceTreeModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return codec_.Decode(tree_.Text(node));
     case Qt::DecorationRole: {
-        const int image = tree_.Image(node);
-        return image >= 0 && image < static_cast<int>(images_.size())
-                   ? images_[static_cast<std::size_t>(image)]
-                   : QVariant();
+        return images_[static_cast<std::size_t>(ImageIndexOf(tree_.Kind(node)))];
     }
     default:
         return {};
