@@ -19,6 +19,20 @@
 
 namespace {
 
+// Whether text holds needle, the letters A to Z matching either case, one byte at a time.
+bool PlainContains(std::string_view text, std::string_view needle)
+{
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < needle.size() && fold(text[i + k]) == fold(needle[k]))
+            ++k;
+        if (k == needle.size())
+            return true;
+    }
+    return false;
+}
+
 // The whole-file rules, one byte at a time.
 std::vector<std::string_view> PlainSplit(std::string_view bytes)
 {
@@ -76,7 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             tree.Child(tree.Parent(i), tree.Row(i)) != i)
             __builtin_trap();
     }
-    const std::string_view needle = bytes.substr(0, std::min<std::size_t>(bytes.size(), 4));
-    (void)dravel::FindNode(tree, needle, 0);
+    // The search against a plain walk over the nodes, from a few starting points, with needles
+    // of one to four bytes taken from the input.
+    for (std::size_t length = 1; length <= 4 && length <= bytes.size(); ++length) {
+        const std::string_view needle = bytes.substr(bytes.size() - length);
+        for (const int start : {0, tree.Count() / 2, tree.Count() - 1}) {
+            int expectedNode = dravel::ReferenceTree::NoNode;
+            for (int i = std::max(start, 0); i < tree.Count(); ++i)
+                if (PlainContains(tree.Text(i), needle)) {
+                    expectedNode = i;
+                    break;
+                }
+            if (dravel::FindNode(tree, needle, start) != expectedNode)
+                __builtin_trap();
+        }
+    }
     return 0;
 }

@@ -28,6 +28,14 @@ void ReferenceTree::ShrinkToFit()
     pool_.ShrinkToFit();
 }
 
+int ReferenceTree::NodeAtText(std::size_t offset) const
+{
+    // The first node whose text ends after offset; a node with an empty text holds no byte.
+    const std::uint32_t *ends = textEnds_.Data();
+    const std::uint32_t *found = std::upper_bound(ends, ends + textEnds_.Size(), offset);
+    return static_cast<int>(found - ends);
+}
+
 int ReferenceTree::RecordOf(int parent) const
 {
     // A view asks about one node after another: the last answer is often the next one.

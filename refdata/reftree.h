@@ -73,6 +73,16 @@ public:
         const std::uint32_t start = i == 0 ? 0 : textEnds_[i - 1];
         return {pool_.Data() + start, textEnds_[i] - start};
     }
+    // Every node's text, back to back in pre-order: node's text runs from TextBegin(node) to
+    // TextEnd(node) in it. The search walks it in one pass.
+    std::string_view Texts() const { return {pool_.Data(), pool_.Size()}; }
+    std::size_t TextBegin(int node) const
+    {
+        return node == 0 ? 0 : textEnds_[static_cast<std::size_t>(node) - 1];
+    }
+    std::size_t TextEnd(int node) const { return textEnds_[static_cast<std::size_t>(node)]; }
+    // The node whose text holds the byte at offset in Texts().
+    int NodeAtText(std::size_t offset) const;
     int Level(int node) const { return meta_[static_cast<std::size_t>(node)] & LevelMask; }
     NodeKind Kind(int node) const
     {

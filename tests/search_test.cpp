@@ -19,6 +19,8 @@ ReferenceTree SampleTree()
     const int math = tree.AddChild(root, "Math");       // 5
     tree.AddChild(math, "sin");                         // 6
     tree.AddChild(math, "strtod");                      // 7
+    tree.AddChild(math, "");                            // 8
+    tree.AddChild(math, "xyz");                         // 9
     return tree;
 }
 
@@ -32,10 +34,30 @@ TEST(FindNode, FoldsOnlyAToZAndWalksInPreOrder)
     };
     constexpr int None = ReferenceTree::NoNode;
     constexpr Case cases[] = {
-        {"STR", 0, 1},        {"str", 2, 2},       {"strcpy", 0, 3},  {"Cpy", 0, 3},
-        {"str", 4, 7},        {"str", 8, None},    {"str", 99, None}, {"", 0, None},
-        {"\xC4pf", 0, 4},     {"\xE4pf", 0, None}, {"file v2", 0, 0}, {"math", 0, 5},
-        {"strtodx", 0, None}, {"n", 6, 6},
+        {"STR", 0, 1},
+        {"str", 2, 2},
+        {"strcpy", 0, 3},
+        {"Cpy", 0, 3},
+        {"str", 4, 7},
+        {"str", 8, None},
+        {"str", 99, None},
+        {"", 0, None},
+        {"\xC4pf", 0, 4},
+        {"\xE4pf", 0, None},
+        {"file v2", 0, 0},
+        {"math", 0, 5},
+        {"strtodx", 0, None},
+        {"n", 6, 6},
+        // a match never runs from one node's text into the next one's
+        {"lenSTR", 0, None},
+        {"sinstr", 0, None},
+        {"todxyz", 0, None},
+        {"Stringsstr", 0, None},
+        // past the first sixteen bytes of a text, in either case; after an empty text
+        {"SAMPLE", 0, 0},
+        {"ample", 0, 0},
+        {"xyz", 0, 9},
+        {"XY", 8, 9},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FindNode(tree, c.needle, c.start), c.expected) << c.needle << " from " << c.start;
