@@ -20,7 +20,11 @@ namespace {
 // Per repetition: one iteration of the slowest benchmark (a load of a million verbs), many of
 // the others, and a whole run of every benchmark program in seconds.
 constexpr const char *DefaultMinTime = "--benchmark_min_time=0.2";
-constexpr int Repetitions = 3;
+// Five repetitions, run in a random order across the program's benchmarks, so that a spell of
+// load on a shared machine falls on a baseline as often as on what it is compared with; the
+// fastest repetition of each counts.
+constexpr int Repetitions = 5;
+constexpr const char *Interleaving = "--benchmark_enable_random_interleaving=true";
 constexpr const char *Fastest = "min";
 
 // The console output of the library, plus a record of each run's real time.
@@ -93,6 +97,8 @@ bool InitBenchmarks(int argc, char **argv)
     std::string minTime = DefaultMinTime;
     if (!minTimeGiven)
         args.insert(args.begin() + (args.empty() ? 0 : 1), minTime.data());
+    std::string interleaving = Interleaving;
+    args.insert(args.begin() + (args.empty() ? 0 : 1), interleaving.data());
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());

@@ -32,8 +32,9 @@ struct Probe {
 constexpr Probe BareProbe = {DRAVEL_BARE_PROBE, nullptr};
 constexpr Probe TextProbe = {DRAVEL_BARE_PROBE, "--text"};
 constexpr Probe DravelProbe = {DRAVEL_STARTUP_PROBE, nullptr};
-// Starts per repetition; every start takes some tens of milliseconds.
-constexpr int Starts = 10;
+// Every start is a repetition of its own, and the fastest counts: one start takes some tens of
+// milliseconds, and a spell of load elsewhere on the machine lengthens single starts, not all.
+constexpr int Starts = 30;
 
 // Runs the probe to its end, its error output going to log; true when it started and exited
 // with status 0.
@@ -102,7 +103,8 @@ int main(int argc, char **argv)
 
     const auto add = [&](const char *name, const Probe &probe) {
         Configure(benchmark::RegisterBenchmark(name, Startup, probe, log), benchmark::kMillisecond)
-            ->Iterations(Starts);
+            ->Iterations(1)
+            ->Repetitions(Starts);
     };
     add("startup_baseline", BareProbe);
     add("startup_text", TextProbe);
