@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "appresources.h"
+#include "appstyle.h"
 #include "base/programfacts.h"
 #include "settings/placementstore.h"
 
@@ -32,6 +33,7 @@ void SetUpApplication()
     // desktop entry's, so docks and task switchers match the window to its launcher.
     QGuiApplication::setDesktopFileName(QLatin1String(DesktopId));
     QApplication::setWindowIcon(ProgramIcon());
+    QApplication::setStyle(new TAppStyle(QApplication::style()->name()));
     PlaceSettingsWhenHomeIsUnknown();
 }
 

@@ -24,9 +24,9 @@ private:
     int count_ = 0;
 };
 
-// Names the application, tells the desktop which desktop entry it belongs to and gives it the
-// program icon. Only the application's name is set, no display name: Qt would append a display
-// name to every window title.
+// Names the application, tells the desktop which desktop entry it belongs to, gives it the
+// program icon and the desktop's style with the few icons Dravel draws itself (TAppStyle). Only the
+// application's name is set, no display name: Qt would append a display name to every window title.
 void SetUpApplication();
 
 } // namespace dravel

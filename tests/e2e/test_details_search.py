@@ -20,6 +20,10 @@ class DetailsSearchTest(DravelTestCase):
         self.assertEqual(dravel.field_text("Use:"), "", "Use before a verb is selected")
         self.assertEqual(dravel.field_text("Description:"), "", "Desc before a verb is selected")
         self.assertIn(ABOVE, session.net_wm_state(dravel.window), "the window stays on top")
+        # Nothing at start reads an image by name, so no image format plugin is loaded.
+        with open(f"/proc/{dravel.proc.pid}/maps") as maps:
+            plugins = sorted({line.split()[-1] for line in maps if "/imageformats/" in line})
+        self.assertEqual(plugins, [], "image format plugins loaded at start")
         # Both fields are announced read-only, not editable.
         for name in ("Description:", "Use:"):
             field = dravel.field(name)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace dravel {
+
+// The desktop's own style, but for the icon of a menu bar's extension button ("more menus"),
+// which is drawn here. Qt's menu bar asks for that icon as it is made, and the common styles
+// read it from a PNG by file name; that first image read by name loads every image format
+// plugin installed (GIF, ICO and JPEG with libjpeg on Debian), some 1.5 ms of every start of a
+// program that reads no other image by name.
+class TAppStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    // A style of the kind given by key (the one the application would use), with that icon.
+    explicit TAppStyle(const QString &key);
+
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
+                       const QWidget *widget = nullptr) const override;
+};
+
+} // namespace dravel
