@@ -49,8 +49,9 @@ QIcon TAppStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *o
 {
     if (standardIcon == SP_ToolBarHorizontalExtensionButton ||
         standardIcon == SP_ToolBarVerticalExtensionButton) {
-        const QPalette palette = option ? option->palette : widget ? widget->palette()
-                                                                   : standardPalette();
+        const QPalette palette = option   ? option->palette
+                                 : widget ? widget->palette()
+                                          : standardPalette();
         return ExtensionIcon(palette.color(QPalette::ButtonText),
                              standardIcon == SP_ToolBarVerticalExtensionButton);
     }
