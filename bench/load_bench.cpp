@@ -42,6 +42,19 @@ private:
     int fd_;
 };
 
+// Reads up to size bytes of the file into block; how many it read before the end or an error.
+std::size_t ReadInto(const File &file, char *block, std::size_t size)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(file.Fd(), block + got, size - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
 // Reads the whole file into a new block and cuts it into lines at LF (dropping the CR before
 // it), keeping views into the block only.
 bool ReadAndCut(const std::string &path, std::unique_ptr<char[]> &block,
@@ -53,13 +66,7 @@ bool ReadAndCut(const std::string &path, std::unique_ptr<char[]> &block,
         return false;
     const auto size = static_cast<std::size_t>(st.st_size);
     block = std::make_unique_for_overwrite<char[]>(size);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(file.Fd(), block.get() + got, size - got);
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
+    const std::size_t got = ReadInto(file, block.get(), size);
 
     lines.clear();
     lines.reserve(got / 64);
@@ -158,13 +165,7 @@ void Floor(benchmark::State &state, const std::string &path)
         }
         const auto size = static_cast<std::size_t>(st.st_size);
         HugeBlock block(size);
-        std::size_t got = 0;
-        while (got < size) {
-            const ssize_t n = ::read(file.Fd(), block.Data() + got, size - got);
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
+        const std::size_t got = ReadInto(file, block.Data(), size);
         HugeBlock entries((lineEnds + 1) * sizeof(Entry));
         auto *entry = reinterpret_cast<Entry *>(entries.Data());
         const char *const begin = block.Data();

@@ -6,6 +6,7 @@
 #include "refdata/rawlines.h"
 #include "refdata/reftree.h"
 
+#include "datafile_testutil.h"
 #include "failuremessage.h"
 #include "testutil.h"
 
@@ -23,19 +24,10 @@
 #include <unistd.h>
 
 using namespace dravel;
+using test::OpenFailure;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string OpenFailure(const std::string &path)
-{
-    try {
-        DataFile file(path);
-    } catch (const Failure &f) {
-        return f.what();
-    }
-    return "(opened)";
-}
 
 // Ends the whole test program when a test outlives its time, so an open or a read that blocks
 // fails the test instead of hanging the suite.

@@ -4,6 +4,7 @@
 #include "refdata/datafile.h"
 #include "refdata/linereader.h"
 
+#include "datafile_testutil.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,10 @@
 #include <filesystem>
 
 using namespace dravel;
+using test::OpenFailure;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string OpenFailure(const std::string &path)
-{
-    try {
-        DataFile file(path);
-    } catch (const Failure &f) {
-        return f.what();
-    }
-    return "(opened)";
-}
 
 TEST(DataFilePath, IsTheExecutablesDirectoryWithTheFileName)
 {

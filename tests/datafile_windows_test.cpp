@@ -13,6 +13,7 @@
 #include "refdata/rawlines.h"
 #include "refdata/reftree.h"
 
+#include "datafile_testutil.h"
 #include "failuremessage.h"
 #include "testutil.h"
 
@@ -24,19 +25,10 @@
 #include <filesystem>
 
 using namespace dravel;
+using test::OpenFailure;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string OpenFailure(const std::string &path)
-{
-    try {
-        DataFile file(path);
-    } catch (const Failure &f) {
-        return f.what();
-    }
-    return "(opened)";
-}
 
 // A handle that another program could hold on the file, closed at the end of its scope.
 class Holder {

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +46,16 @@ public:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
     }
     QString SettingsPath(const QString &name) const { return settingsDir_->filePath(name); }
+    // Writes the settings file by hand, with lines as its [General] section; whether it was
+    // written whole.
+    bool WriteSettings(const QByteArray &lines) const
+    {
+        if (!QDir().mkpath(SettingsPath(QStringLiteral("Pennick"))))
+            return false;
+        QFile file(SettingsPath(QStringLiteral("Pennick/Dravel.conf")));
+        const QByteArray text = "[General]\n" + lines;
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    }
 
     const std::string &DataPath() const { return dataPath_; }
     void WriteData(const std::string &bytes) const

@@ -13,7 +13,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAccessible>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -134,7 +134,7 @@ private slots:
     // both scales, pointing right or down; every other standard icon is the desktop style's.
     void drawsTheExtensionIconAndLeavesTheRest()
     {
-        TAppStyle style(QStringLiteral("Fusion"));
+        TAppStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
         const QColor ink = style.standardPalette().color(QPalette::ButtonText);
         const auto inked = [&](const QImage &image, const QRect &area) {
             for (int y = area.top(); y <= area.bottom(); ++y)
@@ -383,12 +383,8 @@ private slots:
         QFETCH(bool, dataFile);
         QFETCH(QString, report);
         QFETCH(bool, placed);
-        if (!width.isEmpty()) {
-            QFile conf(env_->SettingsPath(QStringLiteral("Pennick/Dravel.conf")));
-            QVERIFY(QDir().mkpath(env_->SettingsPath(QStringLiteral("Pennick"))));
-            QVERIFY(conf.open(QIODevice::WriteOnly));
-            conf.write("[General]\nMF_Width=" + width + "\n");
-        }
+        if (!width.isEmpty())
+            QVERIFY(env_->WriteSettings("MF_Width=" + width + "\n"));
         if (!dataFile)
             std::filesystem::remove(env_->DataPath());
         TMainForm form;
@@ -448,12 +444,8 @@ private slots:
         QFETCH(bool, minimised);
         QFETCH(QByteArray, conf);
         QFETCH(QRect, frame);
-        if (!conf.isEmpty()) {
-            QFile file(env_->SettingsPath(QStringLiteral("Pennick/Dravel.conf")));
-            QVERIFY(QDir().mkpath(env_->SettingsPath(QStringLiteral("Pennick"))));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("[General]\n" + conf);
-        }
+        if (!conf.isEmpty())
+            QVERIFY(env_->WriteSettings(conf));
         TMainForm form;
         const test::MainWindowParts w(form);
         const QSize design = form.size();

@@ -42,7 +42,7 @@ QIcon ExtensionIcon(const QColor &colour, bool vertical)
 
 } // namespace
 
-TAppStyle::TAppStyle(const QString &key) : QProxyStyle(key) {}
+TAppStyle::TAppStyle(QStyle *base) : QProxyStyle(base) {}
 
 QIcon TAppStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
                               const QWidget *widget) const

@@ -12,8 +12,9 @@ namespace dravel {
 class TAppStyle : public QProxyStyle {
     Q_OBJECT
 public:
-    // A style of the kind given by key (the one the application would use), with that icon.
-    explicit TAppStyle(const QString &key);
+    // The style the application would use without this one (the one named by -style or
+    // QT_STYLE_OVERRIDE, else the desktop's), or base, which it takes over; with that icon.
+    explicit TAppStyle(QStyle *base = nullptr);
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;

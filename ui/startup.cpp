@@ -33,7 +33,7 @@ void SetUpApplication()
     // desktop entry's, so docks and task switchers match the window to its launcher.
     QGuiApplication::setDesktopFileName(QLatin1String(DesktopId));
     QApplication::setWindowIcon(ProgramIcon());
-    QApplication::setStyle(new TAppStyle(QApplication::style()->name()));
+    QApplication::setStyle(new TAppStyle);
     PlaceSettingsWhenHomeIsUnknown();
 }
 
