@@ -211,9 +211,9 @@ private slots:
         }
     }
 
-    // Unless the user chose a platform, the application asks for X first and native Wayland
-    // only when no X server answers; the program's own arguments stay, after that choice, so a
-    // -platform of the user's still wins.
+    // Qt sees the program's name and, unless the user chose a platform, a request for X first
+    // and native Wayland only when no X server answers; none of the user's arguments, not even
+    // a -platform.
     void applicationAsksForXFirst_data()
     {
         QTest::addColumn<QByteArray>("chosen");
@@ -222,14 +222,19 @@ private slots:
         const QString dravel = QStringLiteral("dravel");
         const QString platform = QStringLiteral("-platform");
         const QString xFirst = QStringLiteral("xcb;wayland");
+        const QStringList qtOptions = {QStringLiteral("-reverse"), QStringLiteral("-qwindowtitle"),
+                                       QStringLiteral("Hello"), QStringLiteral("-style"),
+                                       QStringLiteral("windows")};
         QTest::newRow("no choice")
             << QByteArray() << QStringList{dravel} << QStringList{dravel, platform, xFirst};
-        QTest::newRow("user's -platform later")
+        QTest::newRow("Qt's options") << QByteArray() << QStringList{dravel} + qtOptions
+                                      << QStringList{dravel, platform, xFirst};
+        QTest::newRow("user's -platform")
             << QByteArray() << QStringList{dravel, platform, QStringLiteral("wayland")}
-            << QStringList{dravel, platform, xFirst, platform, QStringLiteral("wayland")};
+            << QStringList{dravel, platform, xFirst};
         QTest::newRow("QT_QPA_PLATFORM set")
-            << QByteArray("wayland") << QStringList{dravel, QStringLiteral("x")}
-            << QStringList{dravel, QStringLiteral("x")};
+            << QByteArray("wayland") << QStringList{dravel, QStringLiteral("-reverse")}
+            << QStringList{dravel};
         QTest::newRow("no arguments at all")
             << QByteArray() << QStringList{} << QStringList{dravel, platform, xFirst};
     }

@@ -11,14 +11,11 @@ namespace dravel {
 
 ApplicationArguments::ApplicationArguments(int argc, char **argv)
 {
-    for (int i = 0; i < argc; ++i)
-        values_.emplace_back(argv[i]);
-    if (values_.empty())
-        values_.emplace_back("dravel");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        // Right after the program's name, so that a -platform the user gives still wins.
-        values_.insert(values_.begin() + 1, {"-platform", "xcb;wayland"});
-    }
+    // The program's name alone: Dravel reads no arguments, and Qt must not read the user's
+    // either (-reverse, -style, -qwindowtitle, -qwindowgeometry would change the window).
+    values_.emplace_back(argc > 0 && argv[0] ? argv[0] : "dravel");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        values_.insert(values_.end(), {"-platform", "xcb;wayland"});
     for (std::string &value : values_)
         pointers_.push_back(value.data());
     count_ = static_cast<int>(values_.size());

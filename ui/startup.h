@@ -5,13 +5,14 @@
 
 namespace dravel {
 
-// The arguments the application object is made with: the program's own, and, unless the user
-// chose a window system in QT_QPA_PLATFORM, "-platform xcb;wayland". The window's promises
-// (kept on top, its position restored) need an X server: on a Wayland desktop Qt would otherwise
-// pick native Wayland, where a window can neither stay on top nor learn or set its position.
-// Qt tries the list in order, so XWayland is used when it answers and native Wayland only when
-// no X server does. An argument rather than the environment, so that nothing the program
-// starts (the browser) inherits the choice. Both must outlive the application object.
+// The arguments the application object is made with: the program's name, none of the user's
+// arguments, and, unless the user chose a window system in QT_QPA_PLATFORM, "-platform
+// xcb;wayland". The window's promises (kept on top, its position restored) need an X server: on
+// a Wayland desktop Qt would otherwise pick native Wayland, where a window can neither stay on
+// top nor learn or set its position. Qt tries the list in order, so XWayland is used when it
+// answers and native Wayland only when no X server does. An argument rather than the
+// environment, so that nothing the program starts (the browser) inherits the choice. Both must
+// outlive the application object.
 class ApplicationArguments {
 public:
     ApplicationArguments(int argc, char **argv);
