@@ -201,6 +201,28 @@ private slots:
         QCOMPARE(w_->Use->text(), QStringLiteral("sin(float x)"));
     }
 
+    // The caption holds the category's text exactly, also where the text holds the "[*]" that
+    // Qt otherwise reads as the place of a modified-marker; so does the title the window
+    // system is given.
+    void captionShowsTheCategoryAsItIs()
+    {
+        const std::string categories[] = {"a[*]b", "*", "[*][*]", "x[*]*][*", "[**]", "\x01\xE9"};
+        std::string data = "2.0\r\n";
+        for (const std::string &category : categories)
+            data += "." + category + "\r\nv(x)|d\r\n";
+        WriteData(data + "EOF\r\n");
+        w_->ReloadDataFile1->trigger();
+        for (int i = 0; i < int(std::size(categories)); ++i) {
+            Select(2 * i + 2);
+            // Not UTF-8, so each byte shows as its Windows-1252 character, here Latin-1's.
+            const QString expected = QStringLiteral("Dravel - [") +
+                                     QString::fromLatin1(categories[i]) + QLatin1Char(']');
+            QCOMPARE(form_->windowHandle()->title(), expected);
+            QCOMPARE(QAccessible::queryAccessibleInterface(form_.get())->text(QAccessible::Name),
+                     expected);
+        }
+    }
+
     void verbsWithoutMatchingLinesOrNames()
     {
         // A verb without "(" has an empty name: the first line with an empty name part is the

@@ -69,6 +69,13 @@ bool TextIsClipped(const QLineEdit &field)
     return field.fontMetrics().horizontalAdvance(field.text()) > contents.width() - 2 * TextMargin;
 }
 
+// The window title that shows text as it is: Qt takes "[*]" in a title for the place of the
+// modified-marker and drops it, and shows "[*][*]" as one "[*]".
+QString LiteralWindowTitle(QString text)
+{
+    return text.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
@@ -502,8 +509,9 @@ void TMainForm::EditorChange(int node)
 {
     if (node == ReferenceTree::NoNode || tree_.Level(node) != 2)
         return;
-    setWindowTitle(QStringLiteral("Dravel - [") + codec_.Decode(tree_.Text(tree_.Parent(node))) +
-                   QLatin1Char(']'));
+    setWindowTitle(LiteralWindowTitle(QStringLiteral("Dravel - [") +
+                                      codec_.Decode(tree_.Text(tree_.Parent(node))) +
+                                      QLatin1Char(']')));
     const auto line = FindLineByName(FLines, tree_.Text(node));
     if (!line)
         return;

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""The start: the window on screen before the data is read, and a start minimised by the
-window manager, which reads the data only once the user restores the window."""
+"""The start: the window on screen before the data is read, a start minimised by the window
+manager, which reads the data only once the user restores the window, and a start with Qt's own
+options on the command line, which change nothing."""
 
 import os
 import re
 import sys
 import time
 
-from harness import (BASIC_TOP, DravelTestCase, XvfbSession, expect_error, fixture, has_state,
-                     main, wait_equal, wait_for)
+from harness import (BASIC_TOP, DravelTestCase, XvfbSession, expect_error, extents, find_one,
+                     fixture, has_state, main, open_menu, wait_equal, wait_for)
 
 PLACEMENT = {"MF_Width": "420", "MF_Height": "400", "MF_Top": "50", "MF_Left": "60"}
 
@@ -106,6 +107,38 @@ class StartTest(DravelTestCase):
         session.run("xdotool", "windowactivate", str(missing.window), check=False)
         self.report_over_the_window(missing)
         missing.close()
+
+    def test_arguments_change_nothing(self):
+        """Qt's own options on the command line change nothing: the caption, the menu bar's
+        direction and the placement are Dravel's, and the close stores the placement it
+        started with. A category whose text holds "[*]" shows in the caption as it is, in the
+        names the window manager and a screen reader read."""
+        dravel = self.dravel(data=b"1\r\n.a[*]b\r\nfoo(x)|d\r\n.*\r\nbar(y)|e\r\nEOF\r\n",
+                             settings=PLACEMENT)
+        dravel.start(args=["-qwindowtitle", "Hello", "-reverse", "-style", "windows",
+                           "-qwindowgeometry", "600x500+300+200"])
+        session = dravel.session
+        dravel.wait_caption("Dravel")
+        wait_equal(lambda: session.frame_geometry(dravel.window), (60, 50, 420, 400),
+                   "the stored placement")
+        frame = dravel.main_frame()
+        self.assertLess(extents(find_one(frame, role="menu item", name="File"))[0],
+                        extents(find_one(frame, role="menu item", name="About..."))[0],
+                        "File left of About... on the menu bar")
+
+        wait_equal(dravel.tree_items, ["Dravel File v1", "a[*]b", "*"], "the tree")
+        dravel.focus_main()
+        open_menu(dravel, "alt+f", "File")
+        session.key("e")  # Expand All
+        for keys, caption in ((("Home", "Down", "Down"), "Dravel - [a[*]b]"),
+                              (("Down", "Down"), "Dravel - [*]")):
+            session.key(*keys)
+            dravel.wait_caption(caption)
+            self.assertEqual(session.run("xprop", "-id", str(dravel.window), "WM_NAME"),
+                             f'WM_NAME(STRING) = "{caption}"\n', "WM_NAME")
+        dravel.close()
+        self.assertEqual({k: dravel.read_settings().get(k) for k in PLACEMENT}, PLACEMENT,
+                         "the placement stored at the close")
 
 
 if __name__ == "__main__":

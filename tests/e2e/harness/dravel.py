@@ -84,13 +84,14 @@ class Dravel:
 
     # -- its life --
 
-    def start(self, expect_window=True):
+    def start(self, expect_window=True, args=()):
+        """Starts the program, with args on its command line."""
         env = dict(self.session.env, XDG_CONFIG_HOME=self.config,
                    QT_QPA_PLATFORM=self.session.QT_PLATFORM,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         env.update(self.extra_env)
         self._app = None
-        self.proc = self.session.procs.spawn(self.log_name, [self.executable], env)
+        self.proc = self.session.procs.spawn(self.log_name, [self.executable, *args], env)
         if expect_window:
             self.find_window()
         return self
