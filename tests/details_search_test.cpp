@@ -333,6 +333,19 @@ private slots:
         Select(1);
         QTest::keyClick(w_->Use, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("strcpy(char *d, const char *s)"));
+
+        // The tree's other copy keys copy nothing, neither the node's label nor the usage; a
+        // field's own copy keys copy its selection, as an edit control's do.
+        clipboard->setText(QStringLiteral("before"));
+        Select(2);
+        w_->Editor->setFocus();
+        QTest::keyClick(w_->Editor, Qt::Key_Insert, Qt::ControlModifier);
+        QTest::sendKeyEvent(QTest::Click, w_->Editor, Qt::Key_Copy, QString(), Qt::NoModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("before"));
+        w_->Desc->setFocus();
+        w_->Desc->setSelection(0, 6);
+        QTest::keyClick(w_->Desc, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("Length"));
     }
 
     void popupCopiesTheVerbOnDisplayNotTheOneRightClicked()

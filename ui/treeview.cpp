@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,6 +32,18 @@ protected:
 TTreeView::TTreeView(QWidget *parent) : QTreeView(parent)
 {
     setItemDelegate(new UnfocusedSelectionDelegate(this));
+}
+
+void TTreeView::keyPressEvent(QKeyEvent *event)
+{
+    // QAbstractItemView puts the current item's text on the clipboard for the copy keys that
+    // reach it (Ctrl+Insert, the Copy key; Ctrl+C is the menu's). The clipboard only ever gets
+    // the call form on display, by the Copy command, so here they do nothing.
+    if (event->matches(QKeySequence::Copy)) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 void TTreeView::mousePressEvent(QMouseEvent *event)
