@@ -7,7 +7,7 @@ class QMenu;
 namespace dravel {
 
 // The tree control: a right press does not move the selection (the popup copies the verb on
-// display), no key copies an item's text, an item shows its text as a tooltip only when the text does not fit, the lines that
+// display), an item shows its text as a tooltip only when the text does not fit, the lines that
 // join items are drawn dotted, and the selection is drawn highlighted only while the tree has
 // the focus.
 class TTreeView : public QTreeView {
@@ -17,7 +17,7 @@ public:
     void SetPopup(QMenu *popup) { popup_ = popup; }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override; // the copy keys copy no item's text
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
