@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes through both readers of the data file, the tree loader, the details
-// lookup and the search, and checks the whole-file splitter, in both entry widths, and its
-// encoding check against a plain byte-by-byte reading of the same rules.
+// lookup and the search, and checks the whole-file splitter, in both entry widths, its encoding
+// check and the display encoding chosen from both readers against a plain byte-by-byte reading
+// of the same rules.
 #include "refdata/encoding.h"
 #include "refdata/linereader.h"
 #include "refdata/loader.h"
@@ -79,6 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             __builtin_trap();
     const bool utf8 = dravel::IsValidUtf8(bytes.substr(0, bytes.find('\0')));
     if (lines.IsUtf8() != utf8 || wide.IsUtf8() != utf8)
+        __builtin_trap();
+    // The display encoding: UTF-8 when every text that can be shown is, each raw line and each
+    // node's text, which the tree's reader may have read past a NUL.
+    bool shownUtf8 = true;
+    for (const std::string_view line : expected)
+        shownUtf8 = shownUtf8 && dravel::IsValidUtf8(line);
+    for (int i = 0; i < tree.Count(); ++i)
+        shownUtf8 = shownUtf8 && dravel::IsValidUtf8(tree.Text(i));
+    if (dravel::ShownTextsAreUtf8(tree, lines) != shownUtf8 ||
+        dravel::ShownTextsAreUtf8(tree, wide) != shownUtf8)
         __builtin_trap();
     for (int i = 0; i < tree.Count(); ++i) {
         if (tree.Level(i) == 2)

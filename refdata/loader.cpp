@@ -58,6 +58,14 @@ void LoadTree(ReferenceTree &tree, ByteSource &source)
     tree.SetExpanded(root, true);
 }
 
+bool ShownTextsAreUtf8(const ReferenceTree &tree, const RawLines &lines)
+{
+    // Without a NUL the raw lines hold the whole file, and every text of the tree is a piece of
+    // it cut at ASCII bytes, less some "." bytes, so it is UTF-8 when the file is. Past a NUL the
+    // tree's reader reads on: its texts are checked themselves.
+    return lines.IsUtf8() && (!lines.StoppedAtNul() || TreeTextsAreUtf8(tree));
+}
+
 ReloadOutcome ReloadData(ReferenceTree &tree, RawLines &lines, const std::string &path)
 {
     ReloadOutcome outcome;
@@ -69,7 +77,8 @@ ReloadOutcome ReloadData(ReferenceTree &tree, RawLines &lines, const std::string
     } catch (...) {
         outcome.failure = std::current_exception();
     }
-    outcome.utf8 = linesRead ? lines.IsUtf8() : !tree.Empty() && TreeTextsAreUtf8(tree);
+    outcome.utf8 =
+        linesRead ? ShownTextsAreUtf8(tree, lines) : !tree.Empty() && TreeTextsAreUtf8(tree);
     return outcome;
 }
 

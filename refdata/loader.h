@@ -39,6 +39,11 @@ struct ReloadOutcome {
     }
 };
 
+// Whether the texts of a loaded tree and raw line list are to be shown as UTF-8: every byte of
+// them that can reach the screen is valid UTF-8, the raw lines' (the file up to its first NUL)
+// and the tree's, whose reader reads on past a NUL.
+bool ShownTextsAreUtf8(const ReferenceTree &tree, const RawLines &lines);
+
 // The whole reload: the tree first, then the raw line list. A failure of the tree stops it with
 // the raw line list unchanged. A failure does not leave this function: it is handed back in the
 // outcome, so that the caller can show what the reload left before reporting it.

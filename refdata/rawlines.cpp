@@ -74,6 +74,7 @@ void RawLines::Clear()
     block_.Release();
     width_ = LineEntryWidth::Compact;
     utf8_ = true;
+    stoppedAtNul_ = false;
 }
 
 void RawLines::Assign(std::string_view bytes)
@@ -165,6 +166,7 @@ template <typename Entry> void RawLines::SplitInto(PodArray<Entry> &entries, std
         cut(textEnd);
     entries.ShrinkToFit();
     utf8_ = utf8;
+    stoppedAtNul_ = textEnd != end;
 }
 
 void ReloadRawLines(RawLines &lines, const std::string &path)

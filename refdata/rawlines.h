@@ -43,6 +43,8 @@ public:
     // Whether the text the lines were cut from (up to the first NUL) is valid UTF-8 throughout;
     // decided by the same pass that cuts the lines.
     bool IsUtf8() const { return utf8_; }
+    // Whether a NUL ended the text before the end of the bytes.
+    bool StoppedAtNul() const { return stoppedAtNul_; }
 
 private:
     friend void ReloadRawLines(RawLines &lines, const std::string &path);
@@ -65,6 +67,7 @@ private:
     PodArray<CompactEntry> compact_;
     PodArray<WideEntry> wide_;
     bool utf8_ = true;
+    bool stoppedAtNul_ = false;
 };
 
 // Empties lines, then fills them from the file at path. Throws Failure "Cannot open file <path>"

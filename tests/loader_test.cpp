@@ -186,6 +186,38 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     EXPECT_EQ(test::OpenFileCount(), openFiles);
 }
 
+// The texts show as UTF-8 when every byte that can reach the screen is UTF-8: the raw lines (the
+// file up to its first NUL) and the tree's texts, which the tree's reader reads past a NUL.
+TEST(ReloadData, ShowsUtf8WhenEveryTextItKeepsIsUtf8)
+{
+    const struct {
+        const char *what;
+        std::string file;
+        bool utf8;
+    } cases[] = {
+        {"UTF-8 throughout", "h \xC3\x84\r\n.C\r\nf(x)|\xE2\x82\xAC\r\nEOF\r\n", true},
+        {"a Windows-1252 name past a NUL", "h\r\n.Cat\r\nfoo(x)|d\0z\r\ncaf\xE9(x)|y\r\nEOF\r\n"s,
+         false},
+        {"a UTF-8 name past a NUL", "h\r\n.Cat\r\nfoo(x)|d\0z\r\ncaf\xC3\xA9(x)|y\r\nEOF\r\n"s,
+         true},
+        {"past a NUL, a byte no reader keeps", "h\r\n.C\r\nf(x)|d\0\r\ng(x)|\xE9\r\nEOF\r\n"s,
+         true},
+        {"past a Ctrl+Z, in the raw lines only", "h\r\n.C\r\nf(x)|d\r\n\x1A\xE9\r\n", false},
+        {"past the end marker", "h\r\n.C\r\nEOF\r\n\xE4\r\n", false},
+    };
+    test::TempDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write("dravel.dat", c.file);
+        ReferenceTree tree;
+        RawLines lines;
+        const ReloadOutcome outcome = ReloadData(tree, lines, path);
+        outcome.ThrowIfFailed();
+        EXPECT_EQ(outcome.utf8, c.utf8);
+        EXPECT_EQ(ShownTextsAreUtf8(tree, lines), c.utf8);
+    }
+}
+
 // A writer changes the file between reloads, by every means a writer has: each reload shows the
 // file as it is at that moment.
 TEST(ReloadData, FollowsAFileChangedBetweenReloads)

@@ -895,6 +895,12 @@ private slots:
         w.ReloadDataFile1->trigger();
         QCOMPARE(w.Model()->index(0, 0).data().toString(),
                  QString::fromUtf16(u"Dravel File v2.0 \u00C3\u201E"));
+        // So does one in a verb that only the tree reads, past a NUL.
+        WriteData(std::string("h\r\n.Cat\r\nfoo(x)|d\0z\r\ncaf\xE9(x)|y\r\nEOF\r\n", 37));
+        w.ReloadDataFile1->trigger();
+        const QModelIndex category = w.Model()->index(0, 0, w.Model()->index(0, 0));
+        QCOMPARE(w.Model()->index(1, 0, category).data().toString(),
+                 QString::fromUtf16(u"caf\u00E9"));
     }
 };
 

@@ -49,6 +49,10 @@ const ReaderCase ReaderCases[] = {
            "b"}},
     {"NUL", "a\0b\r\nc"s, {"a\0b"s, "c"}, {"a"}},
     {"NUL first", "\0a\r\n"s, {"\0a"s}, {}},
+    {"a verb past a NUL",
+     "h\r\nf(x)|d\0z\r\ncaf\xE9(x)|y\r\nEOF\r\n"s,
+     {"h", "f(x)|d\0z"s, "caf\xE9(x)|y", "EOF"},
+     {"h", "f(x)|d"}},
     {"high bytes", "\x80\xC4\xFF\r\n\x9D", {"\x80\xC4\xFF", "\x9D"}, {"\x80\xC4\xFF", "\x9D"}},
     {"other control bytes are ordinary",
      "a\tb\x0B\x0C\x01\r\n",
@@ -143,7 +147,7 @@ TEST(Encoding, WholeTextIsUtf8OrNot)
 {
     const struct {
         std::string bytes;
-        bool utf8; // of the text up to its first NUL
+        bool utf8; // of the text up to its first NUL, where the splitter stops
     } cases[] = {
         {"plain ASCII\r\n", true},
         {"", true},
@@ -168,6 +172,7 @@ TEST(Encoding, WholeTextIsUtf8OrNot)
             lines.Assign(bytes);
             EXPECT_EQ(lines.IsUtf8(), c.utf8);
             EXPECT_EQ(IsValidUtf8(bytes.substr(0, bytes.find('\0'))), c.utf8);
+            EXPECT_EQ(lines.StoppedAtNul(), bytes.find('\0') != std::string::npos);
         }
     }
 }
