@@ -45,16 +45,16 @@ int main()
         const std::size_t resident = ResidentBytes();
         ResetPeakResident();
         const auto start = std::chrono::steady_clock::now();
-        const dravel::ReloadOutcome outcome = dravel::ReloadData(tree, lines, path);
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        const std::size_t top = PeakResidentBytes();
         try {
-            outcome.ThrowIfFailed();
+            dravel::LoadTree(tree, path);
+            dravel::ReloadRawLines(lines, path);
         } catch (const std::exception &e) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
             return 1;
         }
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        const std::size_t top = PeakResidentBytes();
         if (run == 0 || took.count() < fastest)
             fastest = took.count();
         if (top - resident > peak - before) {

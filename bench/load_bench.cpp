@@ -189,12 +189,14 @@ void LoadFull(benchmark::State &state, const std::string &path)
     for (auto _ : state) {
         dravel::ReferenceTree tree;
         dravel::RawLines lines;
-        const dravel::ReloadOutcome outcome = dravel::ReloadData(tree, lines, path);
-        if (outcome.failure) {
+        try {
+            dravel::LoadTree(tree, path);
+            dravel::ReloadRawLines(lines, path);
+        } catch (const std::exception &) {
             state.SkipWithError("the reload failed");
             return;
         }
-        benchmark::DoNotOptimize(outcome.utf8);
+        benchmark::DoNotOptimize(lines.IsUtf8());
         benchmark::DoNotOptimize(tree.Count());
         benchmark::DoNotOptimize(lines.Count());
         benchmark::ClobberMemory();
@@ -216,16 +218,16 @@ std::optional<Memory> MemoryOf(const std::string &path, std::uintmax_t size)
     TrimHeap();
     const std::size_t before = ResidentBytes();
     ResetPeakResident();
-    const dravel::ReloadOutcome outcome = dravel::ReloadData(*tree, *lines, path);
-    const std::size_t peak = PeakResidentBytes();
-    TrimHeap();
-    const std::size_t after = ResidentBytes();
     try {
-        outcome.ThrowIfFailed();
+        dravel::LoadTree(*tree, path);
+        dravel::ReloadRawLines(*lines, path);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
         return std::nullopt;
     }
+    const std::size_t peak = PeakResidentBytes();
+    TrimHeap();
+    const std::size_t after = ResidentBytes();
     if (before == 0 || peak == 0)
         return std::nullopt;
     const auto ratio = [&](std::size_t bytes) {

@@ -4,6 +4,7 @@
 #include "benchutil.h"
 #include "datagen.h"
 
+#include "refdata/details.h"
 #include "refdata/loader.h"
 #include "refdata/rawlines.h"
 #include "refdata/reftree.h"
@@ -151,7 +152,8 @@ int main(int argc, char **argv)
         for (const std::size_t verbs : VerbCounts) {
             auto data = std::make_unique<Loaded>();
             try {
-                dravel::ReloadData(data->tree, data->lines, files.Path(verbs)).ThrowIfFailed();
+                dravel::LoadTree(data->tree, files.Path(verbs));
+                dravel::ReloadRawLines(data->lines, files.Path(verbs));
             } catch (const std::exception &e) {
                 std::fprintf(stderr, "%s: %s\n", files.Path(verbs).c_str(), e.what());
                 return 1;

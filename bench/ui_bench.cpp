@@ -89,9 +89,11 @@ void ReloadBaseline(benchmark::State &state, const std::string &path)
     dravel::ReferenceTree tree;
     dravel::RawLines lines;
     try {
-        dravel::ReloadData(tree, lines, path).ThrowIfFailed();
+        dravel::LoadTree(tree, path);
+        dravel::ReloadRawLines(lines, path);
         for (auto _ : state) {
-            dravel::ReloadData(tree, lines, path).ThrowIfFailed();
+            dravel::LoadTree(tree, path);
+            dravel::ReloadRawLines(lines, path);
             benchmark::DoNotOptimize(tree.Count());
             benchmark::ClobberMemory();
         }

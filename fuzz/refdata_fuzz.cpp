@@ -2,13 +2,13 @@
 // lookup and the search, and checks the whole-file splitter, in both entry widths, its encoding
 // check and the display encoding chosen from both readers against a plain byte-by-byte reading
 // of the same rules.
+#include "refdata/details.h"
 #include "refdata/encoding.h"
 #include "refdata/linereader.h"
 #include "refdata/loader.h"
 #include "refdata/rawlines.h"
 #include "refdata/reftree.h"
 #include "refdata/search.h"
-#include "refdata/textparts.h"
 
 #include "memorysource.h"
 
@@ -92,11 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         dravel::ShownTextsAreUtf8(tree, wide) != shownUtf8)
         __builtin_trap();
     for (int i = 0; i < tree.Count(); ++i) {
-        if (tree.Level(i) == 2)
-            if (auto line = dravel::FindLineByName(lines, tree.Text(i))) {
-                (void)dravel::UsagePart(lines.At(*line));
-                (void)dravel::DescriptionPart(lines.At(*line));
-            }
+        if (const auto details = dravel::DetailsOf(tree, lines, i)) {
+            const auto line = dravel::FindLineByName(lines, tree.Text(i));
+            if (details->lineFound != line.has_value() ||
+                (line && !lines.At(*line).starts_with(details->usage)))
+                __builtin_trap();
+        }
         if (tree.Parent(i) != dravel::ReferenceTree::NoNode &&
             tree.Child(tree.Parent(i), tree.Row(i)) != i)
             __builtin_trap();

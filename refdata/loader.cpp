@@ -66,20 +66,9 @@ bool ShownTextsAreUtf8(const ReferenceTree &tree, const RawLines &lines)
     return lines.IsUtf8() && (!lines.StoppedAtNul() || TreeTextsAreUtf8(tree));
 }
 
-ReloadOutcome ReloadData(ReferenceTree &tree, RawLines &lines, const std::string &path)
+bool ReloadShowsUtf8(const ReferenceTree &tree, const RawLines &lines, bool linesRead)
 {
-    ReloadOutcome outcome;
-    bool linesRead = false;
-    try {
-        LoadTree(tree, path);
-        ReloadRawLines(lines, path);
-        linesRead = true;
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    outcome.utf8 =
-        linesRead ? ShownTextsAreUtf8(tree, lines) : !tree.Empty() && TreeTextsAreUtf8(tree);
-    return outcome;
+    return linesRead ? ShownTextsAreUtf8(tree, lines) : !tree.Empty() && TreeTextsAreUtf8(tree);
 }
 
 } // namespace dravel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <string>
 
 namespace dravel {
@@ -23,30 +22,14 @@ void LoadTree(ReferenceTree &tree, const std::string &path);
 // an empty name, so nothing is lost and every verb stays a category's child.
 void LoadTree(ReferenceTree &tree, ByteSource &source);
 
-// How a reload ended, for the window that shows its result.
-struct ReloadOutcome {
-    // Whether the texts are to be shown as UTF-8: the whole file is valid UTF-8 or, when the
-    // reload failed before the raw line list was read, every text of the tree it left is.
-    bool utf8 = false;
-    // What ended the reload part-way, or nothing.
-    std::exception_ptr failure;
-
-    // Throws the failure again, if there was one.
-    void ThrowIfFailed() const
-    {
-        if (failure)
-            std::rethrow_exception(failure);
-    }
-};
-
 // Whether the texts of a loaded tree and raw line list are to be shown as UTF-8: every byte of
 // them that can reach the screen is valid UTF-8, the raw lines' (the file up to its first NUL)
 // and the tree's, whose reader reads on past a NUL.
 bool ShownTextsAreUtf8(const ReferenceTree &tree, const RawLines &lines);
 
-// The whole reload: the tree first, then the raw line list. A failure of the tree stops it with
-// the raw line list unchanged. A failure does not leave this function: it is handed back in the
-// outcome, so that the caller can show what the reload left before reporting it.
-ReloadOutcome ReloadData(ReferenceTree &tree, RawLines &lines, const std::string &path);
+// Whether the texts a reload left are shown as UTF-8: when it read the raw line list, as
+// ShownTextsAreUtf8 says; when it stopped before, whether the tree it left has texts and every
+// one of them is.
+bool ReloadShowsUtf8(const ReferenceTree &tree, const RawLines &lines, bool linesRead);
 
 } // namespace dravel

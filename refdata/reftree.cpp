@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 namespace dravel {
 
@@ -108,24 +107,27 @@ void ReferenceTree::SetAllExpanded(bool expanded)
 int ReferenceTree::AddTopLevel(std::string_view text)
 {
     CheckRoom(NoNode, text.size());
+    const int record = MakeRoomFor(NoNode, 0, text.size());
     pool_.Append(text.data(), text.size());
-    return Append(NoNode, 0, text.size());
+    return Link(NoNode, 0, record);
 }
 
 int ReferenceTree::AddChildSlow(int parent, std::string_view text)
 {
     CheckParent(parent);
     CheckRoom(parent, text.size());
+    const int level = Level(parent) + 1;
+    const int record = MakeRoomFor(parent, level, text.size());
     pool_.Append(text.data(), text.size());
-    return Append(parent, Level(parent) + 1, text.size());
+    return Link(parent, level, record);
 }
 
 int ReferenceTree::AddChildWithout(int parent, std::string_view text, char pattern)
 {
     CheckParent(parent);
     CheckRoom(parent, text.size());
-    pool_.MakeRoom(text.size());
-    const std::size_t start = pool_.Size();
+    const int level = Level(parent) + 1;
+    const int record = MakeRoomFor(parent, level, text.size());
     const char *p = text.data();
     const char *const end = p + text.size();
     while (p < end) {
@@ -135,7 +137,7 @@ int ReferenceTree::AddChildWithout(int parent, std::string_view text, char patte
         pool_.Append(p, static_cast<std::size_t>(stop - p));
         p = hit ? hit + 1 : end;
     }
-    return Append(parent, Level(parent) + 1, pool_.Size() - start);
+    return Link(parent, level, record);
 }
 
 void ReferenceTree::CheckParent(int parent) const
@@ -145,7 +147,7 @@ void ReferenceTree::CheckParent(int parent) const
                             static_cast<std::size_t>(Level(parent)) < lastPath_.size() &&
                             lastPath_[static_cast<std::size_t>(Level(parent))] == parent;
     if (!onLastPath)
-        throw std::invalid_argument("ReferenceTree::AddChild: parent is not on the last path");
+        throw Failure("Unable to insert an item");
 }
 
 void ReferenceTree::CheckRoom(int parent, std::size_t textSize) const
@@ -166,51 +168,52 @@ template <typename Vector> void RoomForOne(Vector &v)
 
 } // namespace
 
-// The node's text is already the last textSize bytes of the pool. Everything that can fail
-// comes first, so that a failure leaves the tree as it was.
-int ReferenceTree::Append(int parent, int level, std::size_t textSize)
+// Makes room for one more node with a text of textSize bytes, so that adding it can no longer
+// fail; the tree itself does not change. Returns parent's record, or -1 when it has none yet.
+int ReferenceTree::MakeRoomFor(int parent, int level, std::size_t textSize)
 {
     const int index = Count();
-    const auto parentLevel = static_cast<std::size_t>(level - 1);
-    int record = -1;
-    try {
-        textEnds_.MakeRoom(1);
-        meta_.MakeRoom(1);
-        if (lastPath_.capacity() < MaxLevel + 1)
-            lastPath_.reserve(MaxLevel + 1);
-        if (parent == NoNode) {
-            RoomForOne(topLevel_);
-        } else {
-            // The parent is on the last path, so it is the last node that got children or one
-            // of its ancestors.
-            record = !parents_.empty() && parents_.back() == parent
-                         ? static_cast<int>(parents_.size()) - 1
-                         : RecordOf(parent);
-            if (parentsAt_.size() <= parentLevel)
-                parentsAt_.resize(parentLevel + 1);
-            if (lists_.size() <= parentLevel)
-                lists_.resize(parentLevel + 1);
-            if (record < 0) {
-                RoomForOne(parents_);
-                RoomForOne(children_);
-                RoomForOne(parentsAt_[parentLevel]);
-            }
-            const Children c =
-                record < 0 ? Children{} : children_[static_cast<std::size_t>(record)];
-            auto &list = lists_[parentLevel];
-            if (c.list < 0 && index != parent + 1 + c.count)
-                list.reserve(list.size() + static_cast<std::size_t>(c.count) + list.size() / 2 + 8);
-            else if (c.list >= 0)
-                RoomForOne(list);
-        }
-    } catch (...) {
-        pool_.Truncate(pool_.Size() - textSize);
-        throw;
+    pool_.MakeRoom(textSize);
+    textEnds_.MakeRoom(1);
+    meta_.MakeRoom(1);
+    if (lastPath_.capacity() < MaxLevel + 1)
+        lastPath_.reserve(MaxLevel + 1);
+    if (parent == NoNode) {
+        RoomForOne(topLevel_);
+        return -1;
     }
+    // The parent is on the last path, so it is the last node that got children or one of its
+    // ancestors.
+    const auto parentLevel = static_cast<std::size_t>(level - 1);
+    const int record = !parents_.empty() && parents_.back() == parent
+                           ? static_cast<int>(parents_.size()) - 1
+                           : RecordOf(parent);
+    if (parentsAt_.size() <= parentLevel)
+        parentsAt_.resize(parentLevel + 1);
+    if (lists_.size() <= parentLevel)
+        lists_.resize(parentLevel + 1);
+    if (record < 0) {
+        RoomForOne(parents_);
+        RoomForOne(children_);
+        RoomForOne(parentsAt_[parentLevel]);
+    }
+    const Children c = record < 0 ? Children{} : children_[static_cast<std::size_t>(record)];
+    auto &list = lists_[parentLevel];
+    if (c.list < 0 && index != parent + 1 + c.count)
+        list.reserve(list.size() + static_cast<std::size_t>(c.count) + list.size() / 2 + 8);
+    else if (c.list >= 0)
+        RoomForOne(list);
+    return record;
+}
 
+// Adds the node whose text the pool ends with, in the room MakeRoomFor made.
+int ReferenceTree::Link(int parent, int level, int record)
+{
+    const int index = Count();
     if (parent == NoNode) {
         topLevel_.push_back(index);
     } else {
+        const auto parentLevel = static_cast<std::size_t>(level - 1);
         if (record < 0) {
             // A node gets its first child while it is the last node, so the records stay in
             // pre-order.

@@ -125,7 +125,8 @@ private:
     // The record of parent in children_, or -1 when it has no children.
     int RecordOf(int parent) const;
     int ChildCountOfParent(int parent) const;
-    int Append(int parent, int level, std::size_t textSize);
+    int MakeRoomFor(int parent, int level, std::size_t textSize);
+    int Link(int parent, int level, int record);
     int AddChildSlow(int parent, std::string_view text);
     void CheckParent(int parent) const;
     void CheckRoom(int parent, std::size_t textSize) const;

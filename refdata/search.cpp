@@ -1,11 +1,9 @@
 #include "search.h"
 
-#include "rawlines.h"
 #include "reftree.h"
 
 #include <array>
 #include <bit>
-#include <cstring>
 #include <string>
 
 #if defined(__SSE2__)
@@ -90,27 +88,6 @@ int FindNode(const ReferenceTree &tree, std::string_view needle, int start)
         pos = tree.TextEnd(node);
     }
     return ReferenceTree::NoNode;
-}
-
-// NamePart(line) == name, written out with memchr: calling NamePart for every line of a large
-// file makes this lookup some 17 % slower.
-std::optional<std::size_t> FindLineByName(const RawLines &lines, std::string_view name)
-{
-    const std::size_t count = lines.Count();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view line = lines.At(i);
-        const void *paren = line.empty() ? nullptr : std::memchr(line.data(), '(', line.size());
-        if (!paren) {
-            if (name.empty()) // a line without "(" has an empty name part
-                return i;
-            continue;
-        }
-        const auto length =
-            static_cast<std::size_t>(static_cast<const char *>(paren) - line.data());
-        if (length == name.size() && std::memcmp(line.data(), name.data(), length) == 0)
-            return i;
-    }
-    return std::nullopt;
 }
 
 } // namespace dravel

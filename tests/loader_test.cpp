@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 using namespace dravel;
 using namespace std::string_literals;
@@ -143,7 +144,28 @@ TEST(LoadTree, FailurePartWayKeepsWhatWasBuiltWithTheRootCollapsed)
     }
 }
 
-TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
+// A reload as the window runs it: the tree, then the raw line list, which a failure of the tree
+// leaves alone. The failure's message, if any, and whether the texts it left show as UTF-8.
+struct Reloaded {
+    std::optional<std::string> failure;
+    bool utf8 = false;
+};
+Reloaded Reload(ReferenceTree &tree, RawLines &lines, const std::string &path)
+{
+    bool linesRead = false;
+    Reloaded reloaded;
+    try {
+        LoadTree(tree, path);
+        ReloadRawLines(lines, path);
+        linesRead = true;
+    } catch (const Failure &failure) {
+        reloaded.failure = failure.what();
+    }
+    reloaded.utf8 = ReloadShowsUtf8(tree, lines, linesRead);
+    return reloaded;
+}
+
+TEST(Reload, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
 {
     test::TempDir dir;
     const std::string path = dir.write("dravel.dat", Sample + "trailing\r\n");
@@ -151,8 +173,8 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     RawLines lines;
     const int openFiles = test::OpenFileCount();
 
-    const ReloadOutcome loaded = ReloadData(tree, lines, path);
-    loaded.ThrowIfFailed();
+    const Reloaded loaded = Reload(tree, lines, path);
+    EXPECT_EQ(loaded.failure, std::nullopt);
     EXPECT_TRUE(loaded.utf8);
     EXPECT_EQ(tree.Count(), 5);
     EXPECT_TRUE(tree.Expanded(0));
@@ -162,15 +184,15 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
 
     // The file is deleted: the tree empties, the raw lines stay from the last load.
     std::filesystem::remove(path);
-    const ReloadOutcome missing = ReloadData(tree, lines, path);
-    EXPECT_EQ(test::FailureMessage([&] { missing.ThrowIfFailed(); }), "File not found");
+    const Reloaded missing = Reload(tree, lines, path);
+    EXPECT_EQ(missing.failure, "File not found");
     EXPECT_FALSE(missing.utf8); // no text to show
     EXPECT_TRUE(tree.Empty());
     EXPECT_EQ(lines.Count(), 7u);
 
     // A directory in its place fails at the header: the file is still released.
     std::filesystem::create_directory(path);
-    EXPECT_THROW(ReloadData(tree, lines, path).ThrowIfFailed(), Failure);
+    EXPECT_NE(Reload(tree, lines, path).failure, std::nullopt);
     EXPECT_TRUE(tree.Empty());
     EXPECT_EQ(lines.Count(), 7u);
     EXPECT_EQ(test::OpenFileCount(), openFiles);
@@ -178,8 +200,8 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     // The file comes back with other content.
     std::filesystem::remove(path);
     dir.write("dravel.dat", "new\r\n.C\r\nEOF\r\n\xE4\r\n");
-    const ReloadOutcome reloaded = ReloadData(tree, lines, path);
-    reloaded.ThrowIfFailed();
+    const Reloaded reloaded = Reload(tree, lines, path);
+    EXPECT_EQ(reloaded.failure, std::nullopt);
     EXPECT_FALSE(reloaded.utf8); // a byte of Windows-1252 after the end marker
     EXPECT_EQ(tree.Text(0), "Dravel File vnew");
     EXPECT_EQ(lines.Count(), 4u);
@@ -188,7 +210,7 @@ TEST(ReloadData, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
 
 // The texts show as UTF-8 when every byte that can reach the screen is UTF-8: the raw lines (the
 // file up to its first NUL) and the tree's texts, which the tree's reader reads past a NUL.
-TEST(ReloadData, ShowsUtf8WhenEveryTextItKeepsIsUtf8)
+TEST(Reload, ShowsUtf8WhenEveryTextItKeepsIsUtf8)
 {
     const struct {
         const char *what;
@@ -211,16 +233,16 @@ TEST(ReloadData, ShowsUtf8WhenEveryTextItKeepsIsUtf8)
         const std::string path = dir.write("dravel.dat", c.file);
         ReferenceTree tree;
         RawLines lines;
-        const ReloadOutcome outcome = ReloadData(tree, lines, path);
-        outcome.ThrowIfFailed();
-        EXPECT_EQ(outcome.utf8, c.utf8);
+        const Reloaded reloaded = Reload(tree, lines, path);
+        EXPECT_EQ(reloaded.failure, std::nullopt);
+        EXPECT_EQ(reloaded.utf8, c.utf8);
         EXPECT_EQ(ShownTextsAreUtf8(tree, lines), c.utf8);
     }
 }
 
 // A writer changes the file between reloads, by every means a writer has: each reload shows the
 // file as it is at that moment.
-TEST(ReloadData, FollowsAFileChangedBetweenReloads)
+TEST(Reload, FollowsAFileChangedBetweenReloads)
 {
     test::TempDir dir;
     const std::string path = dir.write("dravel.dat", Sample);
@@ -258,10 +280,10 @@ TEST(ReloadData, FollowsAFileChangedBetweenReloads)
     };
     ReferenceTree tree;
     RawLines lines;
-    ReloadData(tree, lines, path).ThrowIfFailed();
+    ASSERT_EQ(Reload(tree, lines, path).failure, std::nullopt);
     for (const Step &step : steps) {
         step.change();
-        ReloadData(tree, lines, path).ThrowIfFailed();
+        EXPECT_EQ(Reload(tree, lines, path).failure, std::nullopt) << step.what;
         EXPECT_EQ(Dump(tree), step.tree) << step.what;
         EXPECT_EQ(lines.Count(), step.lines) << step.what;
     }

@@ -115,7 +115,7 @@ TEST(ReferenceTree, RefusesNodesItCannotTake)
     const int root = flat.AddTopLevel("root");
     const int first = flat.AddChild(root, "a");
     flat.AddChild(root, "b");
-    EXPECT_THROW(flat.AddChild(first, "late"), std::invalid_argument);
+    EXPECT_THROW(flat.AddChild(first, "late"), Failure);
     EXPECT_EQ(flat.Count(), 3);
 }
 

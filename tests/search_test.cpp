@@ -1,4 +1,3 @@
-#include "refdata/rawlines.h"
 #include "refdata/reftree.h"
 #include "refdata/search.h"
 
@@ -61,23 +60,6 @@ TEST(FindNode, FoldsOnlyAToZAndWalksInPreOrder)
     };
     for (const auto &c : cases)
         EXPECT_EQ(FindNode(tree, c.needle, c.start), c.expected) << c.needle << " from " << c.start;
-}
-
-TEST(FindLineByName, FirstExactMatchInFileOrder)
-{
-    RawLines lines;
-    lines.Assign("2.0 header\r\n.Cat\r\nf(x)|first\r\nF(x)|upper\r\n.Other\r\nf(y)|second\r\n"
-                 " f(z)|spaced\r\nEOF\r\n");
-    struct Case {
-        std::string_view name;
-        std::optional<std::size_t> expected;
-    };
-    const Case cases[] = {
-        {"f", 2}, {"F", 3}, {" f", 6}, {"g", std::nullopt}, {"", 0},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(FindLineByName(lines, c.name), c.expected) << c.name;
-    EXPECT_EQ(FindLineByName(RawLines(), "f"), std::nullopt);
 }
 
 } // namespace

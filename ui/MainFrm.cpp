@@ -3,21 +3,25 @@
 #include "about.h"
 #include "appresources.h"
 #include "base/programfacts.h"
+#include "detailspanel.h"
 #include "errorreport.h"
+#include "firstshow.h"
 #include "modal.h"
-#include "readonlyfield.h"
 #include "refdata/datafile.h"
+#include "refdata/details.h"
 #include "refdata/loader.h"
+#include "refdata/rawlines.h"
+#include "refdata/reftree.h"
 #include "refdata/search.h"
-#include "refdata/textparts.h"
+#include "textcodec.h"
 #include "treemodel.h"
 #include "treeview.h"
+#include "windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QHelpEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,16 +29,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QScreen>
-#include <QStyle>
-#include <QStyleOptionFrame>
-#include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <memory>
-#include <utility>
 
 namespace dravel {
 
@@ -43,31 +40,7 @@ namespace {
 // Sizes of the window's parts, in pixels at 96 dots per inch.
 constexpr int DesignClientWidth = 362;
 constexpr int DesignClientHeight = 338;
-constexpr int PanelHeight = 47;
-constexpr int FieldLeft = 72;
-constexpr int FieldMargin = 1;
-constexpr int FieldHeight = 21;
 constexpr int TreeIndent = 19;
-
-// Whether a line edit's text is wider than the room the field gives it.
-bool TextIsClipped(const QLineEdit &field)
-{
-    QStyleOptionFrame option;
-    option.initFrom(&field);
-    option.rect = field.contentsRect();
-    option.lineWidth =
-        field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field)
-                         : 0;
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    option.features = QStyleOptionFrame::None;
-    const QRect contents = field.style()
-                               ->subElementRect(QStyle::SE_LineEditContents, &option, &field)
-                               .marginsRemoved(field.textMargins());
-    // QLineEdit keeps two pixels free on each side of its text.
-    constexpr int TextMargin = 2;
-    return field.fontMetrics().horizontalAdvance(field.text()) > contents.width() - 2 * TextMargin;
-}
 
 // The window title that shows text as it is: Qt takes "[*]" in a title for the place of the
 // modified-marker and drops it, and shows "[*][*]" as one "[*]".
@@ -78,14 +51,18 @@ QString LiteralWindowTitle(QString text)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+TMainForm::TMainForm(QWidget *parent)
+    : QMainWindow(parent), FLines(std::make_unique<RawLines>()),
+      tree_(std::make_unique<ReferenceTree>()), codec_(std::make_unique<DisplayCodec>()),
+      placement_(std::make_unique<WindowPlacement>(*this))
 {
-    ReadOnlyFieldAccessible::Install(); // Desc and Use are announced as read-only
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("MainForm"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     BuildControls();
     BuildMenus();
+    firstShow_ =
+        std::make_unique<FirstShow>(*this, *Editor, FirstActivation, [this] { FormActivate(); });
     // The design's client area lies below the menu bar; here the menu bar is part of it.
     resize(DesignClientWidth, DesignClientHeight + MainMenu1->sizeHint().height());
     Guarded([&] { FormCreate(); });
@@ -107,7 +84,7 @@ QString TMainForm::ProgramVersion() const
 void TMainForm::BuildControls()
 {
     gfxs = new TImageList(this);
-    model_ = std::make_unique<ReferenceTreeModel>(tree_, codec_, gfxs->Images());
+    model_ = std::make_unique<ReferenceTreeModel>(*tree_, *codec_, gfxs->Images());
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
@@ -132,36 +109,12 @@ void TMainForm::BuildControls()
     Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(Editor, 1);
 
-    BotPanel = new QWidget(client);
-    BotPanel->setObjectName(QStringLiteral("BotPanel"));
-    BotPanel->setFixedHeight(PanelHeight);
+    BotPanel = new DetailsPanel(DesignClientWidth, client);
     layout->addWidget(BotPanel);
-
-    DescLabel = new QLabel(QStringLiteral("Description:"), BotPanel);
-    DescLabel->setObjectName(QStringLiteral("DescLabel"));
-    DescLabel->move(8, 6);
-    DescLabel->adjustSize();
-    UseLabel = new QLabel(QStringLiteral("Use:"), BotPanel);
-    UseLabel->setObjectName(QStringLiteral("UseLabel"));
-    UseLabel->move(8, 27);
-    UseLabel->adjustSize();
-
-    // The fields start at 72, or right of their labels where the desktop's font makes those wider.
-    fieldLeft_ = std::max(
-        FieldLeft, std::max(DescLabel->geometry().right(), UseLabel->geometry().right()) + 5);
-    const int fieldWidth = DesignClientWidth - fieldLeft_ - FieldMargin;
-    Desc = new QLineEdit(BotPanel);
-    Desc->setObjectName(QStringLiteral("Desc"));
-    Desc->setReadOnly(true);
-    Desc->setGeometry(fieldLeft_, 2, fieldWidth, FieldHeight);
-    Use = new QLineEdit(BotPanel);
-    Use->setObjectName(QStringLiteral("Use"));
-    Use->setReadOnly(true);
-    Use->setGeometry(fieldLeft_, 26, fieldWidth, FieldHeight);
-    DescLabel->setBuddy(Desc);
-    UseLabel->setBuddy(Use);
-    Desc->setAccessibleName(QStringLiteral("Description:"));
-    Use->setAccessibleName(QStringLiteral("Use:"));
+    DescLabel = BotPanel->DescLabel();
+    UseLabel = BotPanel->UseLabel();
+    Desc = BotPanel->Desc();
+    Use = BotPanel->Use();
 
     setTabOrder(Editor, Desc);
     setTabOrder(Desc, Use);
@@ -268,7 +221,7 @@ void TMainForm::FormCreate()
     LastSearchText.clear();
     setWindowTitle(QStringLiteral("Dravel"));
     FirstActivation = true;
-    FLines.Clear();
+    FLines->Clear();
     FDataFileName = DataFilePath();
 }
 
@@ -276,52 +229,43 @@ void TMainForm::FormCreate()
 
 void TMainForm::LoadTree()
 {
-    // The view sees the tree again when this scope ends, also when the load fails part-way: it
-    // then shows what the load built.
-    struct ResetScope {
-        TMainForm &form;
-        explicit ResetScope(TMainForm &f) : form(f) { form.model_->BeginReset(); }
-        ~ResetScope()
-        {
-            form.model_->EndReset();
-            form.ApplyExpansion();
-        }
-    } scope(*this);
-    dravel::LoadTree(tree_, FDataFileName);
+    dravel::LoadTree(*tree_, FDataFileName);
 }
 
 void TMainForm::ReloadData()
 {
-    // The view asks nothing while the core reloads; it then shows whatever the reload left,
-    // decoded as the reload says, and only then is a failure reported.
-    model_->BeginReset();
-    const ReloadOutcome outcome = dravel::ReloadData(tree_, FLines, FDataFileName);
-    codec_.SetUtf8(outcome.utf8);
-    model_->EndReset();
-    ApplyExpansion();
-    outcome.ThrowIfFailed();
+    // The view asks nothing while the tree and the lines are read. When this scope ends, also by
+    // a failure, the view shows whatever the reload left, decoded as its texts call for, and only
+    // then does the failure go on to be reported.
+    struct ModelReset {
+        TMainForm &form;
+        bool linesRead = false;
+        explicit ModelReset(TMainForm &f) : form(f) { form.model_->BeginReset(); }
+        ModelReset(const ModelReset &) = delete;
+        ModelReset &operator=(const ModelReset &) = delete;
+        ~ModelReset()
+        {
+            form.codec_->SetUtf8(ReloadShowsUtf8(*form.tree_, *form.FLines, linesRead));
+            form.model_->EndReset();
+            form.ApplyExpansion();
+        }
+    } reset(*this);
+    LoadTree();
+    ReloadRawLines(*FLines, FDataFileName);
+    reset.linesRead = true;
 }
 
 void TMainForm::ApplyExpansion()
 {
-    for (const int node : tree_.ParentNodes())
-        if (tree_.Expanded(node))
+    for (const int node : tree_->ParentNodes())
+        if (tree_->Expanded(node))
             Editor->expand(model_->IndexOf(node));
 }
 
 // ---- Window events ------------------------------------------------------------------------
 
-bool TMainForm::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        ActivateFirstTime();
-    return QMainWindow::event(event);
-}
-
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Expose && watched == exposeWatched_.data())
-        RunWhenOnScreen();
     // The menu's shortcuts win over the keys of the focused control: a read-only line edit
     // would otherwise take Ctrl+C for its own selection, and the tree has keys of its own.
     if (event->type() == QEvent::ShortcutOverride) {
@@ -334,92 +278,32 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
-    // A field whose text is wider than the field shows the whole text as its tooltip, as the
-    // tree's items do; one whose text fits shows none.
-    if (event->type() == QEvent::ToolTip && (watched == Desc || watched == Use)) {
-        auto *field = static_cast<QLineEdit *>(watched);
-        auto *help = static_cast<QHelpEvent *>(event);
-        if (TextIsClipped(*field))
-            QToolTip::showText(help->globalPos(), field->text(), field);
-        else
-            QToolTip::hideText();
-        return true;
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::setVisible(bool visible)
 {
-    // The first show: centred at the design size and the stored placement applied, all before
-    // the native window exists. The window system then maps the window where the placement puts
-    // it (a move right after mapping races with the window manager's own placement). The data
-    // is loaded once the window is on screen, and never waits for focus, which some desktops do
-    // not give a new window.
-    if (visible && !isVisible() && FirstActivation &&
-        !windowState().testFlag(Qt::WindowMinimized)) {
-        Editor->setFocus();
-        ActivateFirstTime();
-    }
+    firstShow_->BeforeSetVisible(visible);
     QMainWindow::setVisible(visible);
-    if (visible)
-        RunWhenOnScreen(); // the native window exists now
+    firstShow_->AfterSetVisible(visible);
 }
 
 void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    // A window that started minimised has its first activation when the user restores it.
     if (event->type() == QEvent::WindowStateChange && isVisible()) {
-        ActivateFirstTime();
-        placement_.WindowStateChanged();
+        firstShow_->StateChanged();
+        placement_->WindowStateChanged();
     }
 }
 
-void TMainForm::ActivateFirstTime()
-{
-    if (!FirstActivation || isMinimized())
-        return;
-    if (!isMaximized())
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            move(CentredIn(screen->geometry(), frameGeometry().size()));
-    // A failure is reported once the window is on screen, over it, as a failed load is.
-    GuardedReporting([&] { FormActivate(); },
-                     [this](const QString &message) { pendingReport_ = message; });
-    RunWhenOnScreen();
-}
-
+// Runs once, on the first activation of the window not minimised (FirstShow sees to that); the
+// data is loaded once the window is on screen.
 void TMainForm::FormActivate()
 {
-    if (!FirstActivation || isMinimized())
-        return;
     FirstActivation = false;
     LoadPlacement();
-    firstLoadPending_ = true;
-    RunWhenOnScreen();
-}
-
-void TMainForm::RunWhenOnScreen()
-{
-    if (!firstLoadPending_ && !pendingReport_)
-        return;
-    QWindow *window = windowHandle();
-    if (!window)
-        return; // setVisible comes back here once the native window exists
-    if (window != exposeWatched_) {
-        window->installEventFilter(this);
-        exposeWatched_ = window;
-    }
-    // Queued, so that the window is painted first.
-    if (window->isExposed())
-        QTimer::singleShot(0, this, [this] { RunOnScreenSteps(); });
-}
-
-void TMainForm::RunOnScreenSteps()
-{
-    if (pendingReport_)
-        ShowErrorReport(*std::exchange(pendingReport_, std::nullopt));
-    if (std::exchange(firstLoadPending_, false))
-        Guarded([&] { ReloadData(); });
+    firstShow_->WhenOnScreen([this] { ReloadData(); });
 }
 
 void TMainForm::resizeEvent(QResizeEvent *event)
@@ -430,8 +314,7 @@ void TMainForm::resizeEvent(QResizeEvent *event)
 
 void TMainForm::FormResize()
 {
-    const int width = this->width() - fieldLeft_ - FieldMargin;
-    Desc->resize(width, Desc->height());
+    Desc->resize(BotPanel->FieldWidthFor(width()), Desc->height());
     Use->resize(Desc->width(), Use->height());
 }
 
@@ -457,13 +340,13 @@ void TMainForm::ReloadDataFile1Click()
 
 void TMainForm::Collapse1Click()
 {
-    tree_.SetAllExpanded(false);
+    tree_->SetAllExpanded(false);
     Editor->collapseAll();
 }
 
 void TMainForm::ExpandAll1Click()
 {
-    tree_.SetAllExpanded(true);
+    tree_->SetAllExpanded(true);
     Editor->expandAll();
 }
 
@@ -507,18 +390,15 @@ void TMainForm::aotClick()
 
 void TMainForm::EditorChange(int node)
 {
-    if (node == ReferenceTree::NoNode || tree_.Level(node) != 2)
+    const std::optional<Details> details = DetailsOf(*tree_, *FLines, node);
+    if (!details)
         return;
-    setWindowTitle(LiteralWindowTitle(QStringLiteral("Dravel - [") +
-                                      codec_.Decode(tree_.Text(tree_.Parent(node))) +
-                                      QLatin1Char(']')));
-    const auto line = FindLineByName(FLines, tree_.Text(node));
-    if (!line)
+    setWindowTitle(LiteralWindowTitle(codec_->Decode(details->caption)));
+    if (!details->lineFound)
         return;
-    const std::string_view text = FLines.At(*line);
-    Use->setText(codec_.Decode(UsagePart(text)));
+    Use->setText(codec_->Decode(details->usage));
     Use->setCursorPosition(0);
-    Desc->setText(codec_.Decode(DescriptionPart(text)));
+    Desc->setText(codec_->Decode(details->description));
     Desc->setCursorPosition(0);
 }
 
@@ -544,8 +424,8 @@ void TMainForm::SelectNode(int node)
 void TMainForm::FindFrom(const QString &text, int start)
 {
     LastSearchText = text;
-    const std::optional<std::string> bytes = codec_.Encode(text);
-    const int found = bytes ? FindNode(tree_, *bytes, start) : ReferenceTree::NoNode;
+    const std::optional<std::string> bytes = codec_->Encode(text);
+    const int found = bytes ? FindNode(*tree_, *bytes, start) : ReferenceTree::NoNode;
     if (found != ReferenceTree::NoNode) {
         SelectNode(found);
         NextSearchIndex = found + 1;
@@ -589,12 +469,12 @@ void TMainForm::Edit1Click()
 
 void TMainForm::LoadPlacement()
 {
-    placement_.Load();
+    placement_->Load();
 }
 
 void TMainForm::SavePlacement()
 {
-    placement_.Save();
+    placement_->Save();
 }
 
 } // namespace dravel

@@ -1,16 +1,10 @@
 #pragma once
 
 #include "identity.h"
-#include "refdata/rawlines.h"
-#include "refdata/reftree.h"
-#include "textcodec.h"
-#include "windowplacement.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 class QAction;
@@ -18,14 +12,19 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QWindow;
 
 namespace dravel {
 
+class DetailsPanel;
+class DisplayCodec;
+class FirstShow;
+class RawLines;
+class ReferenceTree;
 class ReferenceTreeModel;
 class TAboutForm;
 class TImageList;
 class TTreeView;
+class WindowPlacement;
 
 // The main window: the reference tree, the details of the selected verb, the menus and their
 // commands. It owns the About box, which it creates hidden as it is made.
@@ -40,7 +39,6 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -58,14 +56,6 @@ private:
     void SelectNode(int node);
     void FindFrom(const QString &text, int start);
     void RunEditCommand(void (TMainForm::*command)());
-
-    // The first activation of a window that is not minimised: centred as at its first show, then
-    // FormActivate. Later calls do nothing.
-    void ActivateFirstTime();
-    // Once the window is exposed on screen, RunOnScreenSteps runs, queued: the report of a failed
-    // first activation, then the first load.
-    void RunWhenOnScreen();
-    void RunOnScreenSteps();
 
     // Event handlers, named after the control and the event.
     void FormCreate();
@@ -87,7 +77,7 @@ private:
 
     // The controls, under their own names.
     TTreeView *Editor = nullptr;
-    QWidget *BotPanel = nullptr;
+    DetailsPanel *BotPanel = nullptr;
     QLabel *DescLabel = nullptr;
     QLabel *UseLabel = nullptr;
     QLineEdit *Desc = nullptr;
@@ -114,20 +104,17 @@ private:
 
     // The window's state, set up by FormCreate.
     std::string FDataFileName;
-    RawLines FLines;
+    std::unique_ptr<RawLines> FLines;
     bool FirstActivation = true;
     int NextSearchIndex = 0;
     QString LastSearchText;
 
-    bool firstLoadPending_ = false;
-    std::optional<QString> pendingReport_;
-    QPointer<QWindow> exposeWatched_;
-    int fieldLeft_ = 72;
-    ReferenceTree tree_;
-    DisplayCodec codec_;
+    std::unique_ptr<ReferenceTree> tree_;
+    std::unique_ptr<DisplayCodec> codec_;
     // Reads tree_ and codec_, so it is declared after them and goes before them.
     std::unique_ptr<ReferenceTreeModel> model_;
-    WindowPlacement placement_{*this};
+    std::unique_ptr<WindowPlacement> placement_;
+    std::unique_ptr<FirstShow> firstShow_;
     std::unique_ptr<TAboutForm> aboutForm_;
 };
 

@@ -1,5 +1,7 @@
 #include "treeview.h"
 
+#include "clippedtext.h"
+
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -71,9 +73,9 @@ bool TTreeView::viewportEvent(QEvent *event)
         const QModelIndex index = indexAt(help->pos());
         const QRect rect = visualRect(index);
         const QString text = index.data().toString();
-        const int needed =
-            rect.left() + iconSize().width() + 8 + fontMetrics().horizontalAdvance(text);
-        if (index.isValid() && needed > viewport()->width())
+        // The item's text starts right of its image and the gap the delegate keeps around it.
+        const int room = viewport()->width() - (rect.left() + iconSize().width() + 8);
+        if (index.isValid() && TextIsClipped(fontMetrics(), text, room))
             QToolTip::showText(help->globalPos(), text, viewport(), rect);
         else
             QToolTip::hideText();
