@@ -113,7 +113,9 @@ void Storage::Resize(std::size_t capacity)
             AdviseHugePages(p, bytes);
         } else {
             char *p = MapPages(bytes);
-            std::memcpy(p, data_, capacity_ < bytes ? capacity_ : bytes);
+            // An empty run has no bytes to keep, and no address memcpy may be given.
+            if (data_)
+                std::memcpy(p, data_, capacity_ < bytes ? capacity_ : bytes);
             std::free(data_);
             data_ = p;
         }

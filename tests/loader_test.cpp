@@ -290,3 +290,61 @@ TEST(Reload, FollowsAFileChangedBetweenReloads)
 }
 
 } // namespace
+
+// Files and lines around the sizes where the reload's arrays and the reader's buffer change how
+// they work: the block of a megabyte or two, the raw line entries of a file past 8 MiB, a
+// header line past a megabyte and lines longer than one read.
+TEST(Reload, LoadsLargeFilesAndLongLines)
+{
+    struct Case {
+        std::string what;
+        std::string file;
+        std::size_t lines;
+        int nodes;
+        std::string_view lastLine;
+        std::size_t longestText;
+    };
+    // A file of bytes bytes: short verb lines and a last line without a line end.
+    const auto verbs = [](const char *what, std::size_t bytes) {
+        std::string file = "h\r\n.C\r\n";
+        const std::size_t count = (bytes - file.size() - 1) / 8;
+        file.reserve(bytes);
+        for (std::size_t i = 0; i < count; ++i)
+            file += "f(x)|d\r\n";
+        file.append(bytes - file.size(), 'x');
+        return Case{what,
+                    file,
+                    3 + count,
+                    3 + static_cast<int>(count),
+                    std::string_view(),
+                    sizeof("Dravel File vh") - 1};
+    };
+    const std::size_t MiB = std::size_t(1) << 20;
+    const std::string longVerb(200 * 1024, 'v');
+    Case cases[] = {
+        verbs("exactly 1 MiB", MiB),
+        verbs("past 2 MiB", 2 * MiB + 1),
+        verbs("past 8 MiB", 9 * MiB),
+        {"a header line past 1 MiB and lines longer than one read",
+         std::string(MiB + 3, 'H') + "\r\n." + std::string(100 * 1024, 'c') + "\r\n" + longVerb +
+             "(x)|" + longVerb + "\r\nEOF\r\n",
+         4, 3, "EOF", sizeof("Dravel File v") - 1 + MiB + 3},
+    };
+    test::TempDir dir;
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.lastLine.empty())
+            c.lastLine = std::string_view(c.file).substr(c.file.rfind('\n') + 1);
+        const std::string path = dir.write("dravel.dat", c.file);
+        ReferenceTree tree;
+        RawLines lines;
+        ASSERT_EQ(Reload(tree, lines, path).failure, std::nullopt);
+        ASSERT_EQ(lines.Count(), c.lines);
+        EXPECT_EQ(lines.At(c.lines - 1), c.lastLine);
+        ASSERT_EQ(tree.Count(), c.nodes);
+        std::size_t longest = 0;
+        for (int i = 0; i < tree.Count(); ++i)
+            longest = std::max(longest, tree.Text(i).size());
+        EXPECT_EQ(longest, c.longestText);
+    }
+}
