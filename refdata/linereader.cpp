@@ -110,12 +110,13 @@ bool SequentialReader::ReadLineSlow(std::string_view &line)
             } else {
                 // The line runs on past the buffer: keep its bytes so far before reading on.
                 if (!spilled) {
-                    spill_.assign(line.data(), line.size());
+                    spill_.Truncate(0);
+                    spill_.Append(line.data(), line.size());
                     spilled = true;
                 }
                 if (!Fill()) {
                     ended_ = true;
-                    line = spill_;
+                    line = Spilled();
                     return true;
                 }
             }
@@ -123,7 +124,7 @@ bool SequentialReader::ReadLineSlow(std::string_view &line)
         if (pos_ == stop_) {
             ended_ = true; // Ctrl+Z: nothing from here on is ever delivered
             if (spilled)
-                line = spill_;
+                line = Spilled();
             return delivered;
         }
         const char *start = buffer_.get() + pos_;
@@ -134,7 +135,7 @@ bool SequentialReader::ReadLineSlow(std::string_view &line)
         pos_ += piece.size();
         delivered = true;
         if (spilled)
-            spill_.append(piece);
+            spill_.Append(piece.data(), piece.size());
         else
             line = piece;
         if (cr) {
@@ -146,7 +147,7 @@ bool SequentialReader::ReadLineSlow(std::string_view &line)
                 afterCr_ = true;
             }
             if (spilled)
-                line = spill_;
+                line = Spilled();
             return true;
         }
     }

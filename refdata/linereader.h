@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +50,8 @@ private:
 // its own is an ordinary byte), a Ctrl+Z byte ends the file, every other byte (NUL included)
 // belongs to the line, and a last line without a line end is delivered as it is. The file is
 // streamed through one buffer; a line that lies whole in it is handed out in place, and only a
-// line that spans two reads is put together in a second buffer, kept from line to line.
+// line that spans two reads is put together in a second buffer, kept from line to line, which
+// grows without copying what it holds once it is large.
 class SequentialReader {
 public:
     explicit SequentialReader(ByteSource &source);
@@ -76,6 +79,7 @@ public:
 
 private:
     bool ReadLineSlow(std::string_view &line);
+    std::string_view Spilled() const { return {spill_.Data(), spill_.Size()}; }
     bool Fill();
     // The position of the first CR at from or later and before stop_, or stop_ when there is
     // none.
@@ -96,7 +100,7 @@ private:
     ByteSource &source_;
     std::unique_ptr<char[]> buffer_;
     std::unique_ptr<std::uint64_t[]> crs_; // one bit for each CR in the buffer
-    std::string spill_;                    // a line that spans reads
+    PodArray<char> spill_;                 // a line that spans reads
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t stop_ = 0; // position of the first Ctrl+Z in the buffer, or end_

@@ -36,9 +36,7 @@ void LoadTree(ReferenceTree &tree, ByteSource &source)
     std::string_view line;
     reader.ReadLine(line);
 
-    std::string rootText(RootPrefix);
-    rootText += line;
-    const int root = tree.AddTopLevel(rootText);
+    const int root = tree.AddTopLevel(RootPrefix, line);
 
     int category = ReferenceTree::NoNode;
     while (reader.ReadLine(line) && line != EndMarker) {

@@ -104,10 +104,14 @@ void ReferenceTree::SetAllExpanded(bool expanded)
         SetExpanded(node, expanded);
 }
 
-int ReferenceTree::AddTopLevel(std::string_view text)
+int ReferenceTree::AddTopLevel(std::string_view prefix, std::string_view text)
 {
-    CheckRoom(NoNode, text.size());
-    const int record = MakeRoomFor(NoNode, 0, text.size());
+    if (text.size() > UINT32_MAX - prefix.size())
+        throw Failure("Unable to insert an item");
+    const std::size_t size = prefix.size() + text.size();
+    CheckRoom(NoNode, size);
+    const int record = MakeRoomFor(NoNode, 0, size);
+    pool_.Append(prefix.data(), prefix.size());
     pool_.Append(text.data(), text.size());
     return Link(NoNode, 0, record);
 }

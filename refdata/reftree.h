@@ -36,7 +36,9 @@ public:
 
     // Adds a node as the last top-level node. Throws Failure "Unable to insert an item" when
     // the tree is full.
-    int AddTopLevel(std::string_view text);
+    int AddTopLevel(std::string_view text) { return AddTopLevel(std::string_view(), text); }
+    // The same with the text prefix followed by text.
+    int AddTopLevel(std::string_view prefix, std::string_view text);
     // Adds a node as the last child of parent, which must be the last node or one of its
     // ancestors. Throws Failure "Unable to insert an item" when the tree is full.
     int AddChild(int parent, std::string_view text)

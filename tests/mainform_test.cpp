@@ -879,6 +879,65 @@ private slots:
         QCOMPARE(codec.Encode(shown), std::optional<std::string>(std::string(view)));
     }
 
+    void displayLineIsOneBoundedLine_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("maxChars");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("control bytes as symbols")
+            << false << QByteArray("a\r\nb\tc\x7f\0d", 9) << 20
+            << QString::fromUtf16(u"a\u240D\u240Ab\u2409c\u2421\u2400d");
+        QTest::newRow("fits exactly") << false << QByteArray("abc") << 3 << QStringLiteral("abc");
+        QTest::newRow("longer: start and ellipsis")
+            << false << QByteArray("abcd") << 3 << QString::fromUtf16(u"abc\u2026");
+        QTest::newRow("utf8 cut between characters")
+            << true << QByteArray("\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84") << 2
+            << QString::fromUtf16(u"\u00C4\u00C4\u2026");
+        QTest::newRow("utf8 keeps a surrogate pair whole")
+            << true << QByteArray("a\xF0\x9F\x98\x80") << 2 << QString::fromUtf16(u"a\u2026");
+        QTest::newRow("utf8 line separators") << true
+                                              << QByteArray("a\xE2\x80\xA8"
+                                                            "b\xC2\x85")
+                                              << 10 << QString::fromUtf16(u"a\u2424b\u2424");
+    }
+
+    void displayLineIsOneBoundedLine()
+    {
+        QFETCH(bool, utf8);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, maxChars);
+        QFETCH(QString, shown);
+        DisplayCodec codec;
+        codec.SetUtf8(utf8);
+        const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        QCOMPARE(codec.DecodeLine(view, maxChars), shown);
+    }
+
+    // A file whose lines end in LF alone is one header line to the tree: its row shows the start
+    // of it on one line and its tooltip a bounded part.
+    void lfOnlyFileShowsOneBoundedRow()
+    {
+        std::string file = "2.0\n.C\n";
+        while (file.size() < 300'000)
+            file += "fopen(p, m)|Opens\n";
+        file += "lastword(x)|d\nEOF\n";
+        WriteData(file);
+        TMainForm form;
+        const test::MainWindowParts w(form);
+        QVERIFY(Start(form));
+        const QModelIndex root = w.Model()->index(0, 0);
+        const QString row = root.data().toString();
+        QCOMPARE(row.size(), DisplayCodec::RowChars + 1);
+        QVERIFY(row.startsWith(QString::fromUtf16(u"Dravel File v2.0\u240A.C\u240Afopen(p, m)")));
+        QVERIFY(row.endsWith(QChar(0x2026)));
+        const QStringList tip = root.data(Qt::ToolTipRole).toString().split(QLatin1Char('\n'));
+        QCOMPARE(tip.size(), DisplayCodec::TipLines);
+        QCOMPARE(tip.front().size(), DisplayCodec::TipLineChars);
+        QVERIFY(tip.back().endsWith(QChar(0x2026)));
+        w.Editor->viewport()->repaint(); // drawn without the text being laid out as lines
+    }
+
     void displayCodecFollowsTheFile()
     {
         DisplayCodec codec;

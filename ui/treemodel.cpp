@@ -65,7 +65,9 @@ QVariant ReferenceTreeModel::data(const QModelIndex &index, int role) const
     const int node = NodeOf(index);
     switch (role) {
     case Qt::DisplayRole:
-        return codec_.Decode(tree_.Text(node));
+        return codec_.DecodeLine(tree_.Text(node));
+    case Qt::ToolTipRole:
+        return codec_.DecodeTip(tree_.Text(node));
     case Qt::DecorationRole: {
         return images_[static_cast<std::size_t>(ImageIndexOf(tree_.Kind(node)))];
     }

@@ -76,7 +76,8 @@ bool TTreeView::viewportEvent(QEvent *event)
         // The item's text starts right of its image and the gap the delegate keeps around it.
         const int room = viewport()->width() - (rect.left() + iconSize().width() + 8);
         if (index.isValid() && TextIsClipped(fontMetrics(), text, room))
-            QToolTip::showText(help->globalPos(), text, viewport(), rect);
+            QToolTip::showText(help->globalPos(), index.data(Qt::ToolTipRole).toString(),
+                               viewport(), rect);
         else
             QToolTip::hideText();
         return true;

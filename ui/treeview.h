@@ -7,9 +7,9 @@ class QMenu;
 namespace dravel {
 
 // The tree control: a right press does not move the selection (the popup copies the verb on
-// display), an item shows its text as a tooltip only when the text does not fit, the lines that
-// join items are drawn dotted, and the selection is drawn highlighted only while the tree has
-// the focus.
+// display), an item shows its tooltip (the start of its text) only when the text does not fit, the
+// lines that join items are drawn dotted, and the selection is drawn highlighted only while the
+// tree has the focus.
 class TTreeView : public QTreeView {
     Q_OBJECT
 public:
