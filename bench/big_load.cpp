@@ -1,7 +1,9 @@
 // Reloads of a generated file of ten million verbs (some 800 MB): how long one takes (the
 // fastest of a few: the first after the file was written can wait for the kernel to free huge
-// pages) and how much memory the process needs for it at its peak. Not a benchmark program: the
-// file alone takes seconds to write.
+// pages), how much memory the process needs for it at its peak, and the peak of a reload over
+// the loaded data, as Ctrl+R does it. Then a sparse file of 5 GiB whose few real lines come
+// before its hole: what a load of it keeps against what the tree and the raw line list hold.
+// Not a benchmark program: the file alone takes seconds to write.
 #include "benchutil.h"
 #include "datagen.h"
 
@@ -14,12 +16,43 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
+namespace {
+
+using namespace dravel::bench;
+
+constexpr double MB = 1024.0 * 1024.0;
+
+bool Reload(dravel::ReferenceTree &tree, dravel::RawLines &lines, const std::string &path)
+{
+    try {
+        dravel::LoadTree(tree, path);
+        dravel::ReloadRawLines(lines, path);
+        return true;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+        return false;
+    }
+}
+
+// The bytes the tree and the raw line list hold: every text, the block the lines lie in up to
+// the end of the text, and the little each node and each line costs besides.
+std::size_t HeldBytes(const dravel::ReferenceTree &tree, const dravel::RawLines &lines,
+                      std::size_t textBytes)
+{
+    constexpr std::size_t PerNode = 5, PerLine = 16;
+    return tree.Texts().size() + PerNode * static_cast<std::size_t>(tree.Count()) + textBytes +
+           PerLine * lines.Count();
+}
+
+} // namespace
+
 int main()
 {
-    using namespace dravel::bench;
     constexpr std::size_t Verbs = 10'000'000;
     std::optional<dravel::test::TempDir> dir;
     std::string path;
@@ -32,6 +65,7 @@ int main()
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    const double fileSize = static_cast<double>(size);
 
     constexpr int Runs = 3;
     double fastest = 0;
@@ -45,13 +79,8 @@ int main()
         const std::size_t resident = ResidentBytes();
         ResetPeakResident();
         const auto start = std::chrono::steady_clock::now();
-        try {
-            dravel::LoadTree(tree, path);
-            dravel::ReloadRawLines(lines, path);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+        if (!Reload(tree, lines, path))
             return 1;
-        }
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
         const std::size_t top = PeakResidentBytes();
@@ -64,14 +93,74 @@ int main()
         nodes = tree.Count();
         rawLines = lines.Count();
     }
-    const double mb = 1024.0 * 1024.0;
     std::printf(
         "reload of %zu verbs (%ju bytes), fastest of %d: %.0f ms, %d nodes, %zu raw lines\n", Verbs,
         size, Runs, fastest, nodes, rawLines);
     std::printf("peak resident memory: %.0f MB, %.0f MB above the %.0f MB before the reload "
                 "(%.2f x the file)\n",
-                static_cast<double>(peak) / mb, static_cast<double>(peak - before) / mb,
-                static_cast<double>(before) / mb,
-                static_cast<double>(peak - before) / static_cast<double>(size));
-    return 0;
+                static_cast<double>(peak) / MB, static_cast<double>(peak - before) / MB,
+                static_cast<double>(before) / MB, static_cast<double>(peak - before) / fileSize);
+
+    // Ctrl+R: a reload over the data of the last one, against what the process held without it.
+    std::optional<double> reloadPeak;
+    {
+        TrimHeap();
+        const std::size_t empty = ResidentBytes();
+        dravel::ReferenceTree tree;
+        dravel::RawLines lines;
+        if (!Reload(tree, lines, path))
+            return 1;
+        ResetPeakResident();
+        if (!Reload(tree, lines, path))
+            return 1;
+        const std::size_t top = PeakResidentBytes();
+        reloadPeak = static_cast<double>(top - empty) / fileSize;
+        std::printf("reload over the loaded data: peak %.0f MB above the %.0f MB without data "
+                    "(%.2f x the file)\n",
+                    static_cast<double>(top - empty) / MB, static_cast<double>(empty) / MB,
+                    *reloadPeak);
+    }
+    std::filesystem::remove(path);
+
+    // Six real lines, three of them with a long description so that what they hold is well
+    // above the page and heap rounding, then a hole up to 5 GiB, which reads as NUL bytes.
+    std::optional<double> sparseKept;
+    {
+        const std::string sparse = dir->file("sparse.dat");
+        std::size_t textBytes = 0;
+        {
+            std::ofstream out(sparse, std::ios::binary);
+            const std::string description(32u << 20, 'd');
+            std::string text = "2.0 Sparse\r\n.Category\r\n";
+            for (int verb = 0; verb < 3; ++verb)
+                text += "verb" + std::to_string(verb) + "(x)|" + description + "\r\n";
+            text += "EOF\r\n";
+            out << text;
+            textBytes = text.size();
+        }
+        constexpr std::uintmax_t SparseSize = std::uintmax_t(5) << 30;
+        std::filesystem::resize_file(sparse, SparseSize);
+        dravel::ReferenceTree tree;
+        dravel::RawLines lines;
+        TrimHeap();
+        const std::size_t resident = ResidentBytes();
+        ResetPeakResident();
+        if (!Reload(tree, lines, sparse))
+            return 1;
+        const std::size_t top = PeakResidentBytes();
+        TrimHeap();
+        const std::size_t kept = ResidentBytes() - resident;
+        const std::size_t held = HeldBytes(tree, lines, textBytes);
+        sparseKept = static_cast<double>(kept) / static_cast<double>(held);
+        std::printf("sparse file of %ju bytes, %zu of them text: %d nodes, %zu raw lines; keeps "
+                    "%.1f MB for the %.1f MB the tree and the lines hold (%.2f x), peak %.0f MB\n",
+                    SparseSize, textBytes, tree.Count(), lines.Count(),
+                    static_cast<double>(kept) / MB, static_cast<double>(held) / MB, *sparseKept,
+                    static_cast<double>(top - resident) / MB);
+    }
+
+    return ReportTargets({
+        {"reload_peak_ratio", reloadPeak, 1.5},
+        {"sparse_kept_ratio", sparseKept, 1.1},
+    });
 }

@@ -4,6 +4,7 @@
 #include "encoding.h"
 #include "linereader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -16,6 +17,8 @@ namespace dravel {
 namespace {
 
 constexpr std::size_t ChunkSize = 64;
+// How much of the file one read takes at most.
+constexpr std::size_t ReadPiece = std::size_t(8) << 20;
 
 // For the 64 bytes at p, one bit per byte: which are control bytes up to CR (NUL, LF and CR
 // among them, the bytes that end lines and the text), and which have their high bit set (the
@@ -174,16 +177,28 @@ void ReloadRawLines(RawLines &lines, const std::string &path)
     lines.Clear();
     DataFile file(path, "Cannot open file " + path);
     // Read as many bytes as the file held at opening; a file that shrinks meanwhile gives less.
+    // The text ends at the first NUL, so the reading stops at the piece that holds one: what
+    // follows it (a sparse file's hole, say) is never read, and the block's pages past the text
+    // go back to the system.
     const std::size_t size = file.Size();
     lines.block_.AllocateAligned(size);
     std::size_t got = 0;
     while (got < size) {
-        const std::size_t n = file.Read(lines.block_.Data() + got, size - got);
+        char *const piece = lines.block_.Data() + got;
+        const std::size_t n = file.Read(piece, std::min(size - got, ReadPiece));
         if (n == 0)
             break;
         got += n;
+        if (const void *nul = std::memchr(piece, '\0', n)) {
+            // The NUL stays, for the cutting to see where the text ends.
+            got =
+                static_cast<std::size_t>(static_cast<const char *>(nul) - lines.block_.Data()) + 1;
+            break;
+        }
     }
     file.Close();
+    if (lines.block_.Capacity() - got >= ReadPiece)
+        lines.block_.Resize(got);
     lines.Split(got, LineEntryWidthFor(got));
 }
 

@@ -19,7 +19,8 @@ LineEntryWidth LineEntryWidthFor(std::uint64_t size);
 // Every line of the data file in file order, cut by the whole-file rules: CR LF, CR alone and
 // LF alone each end a line (LF CR and CR CR are two line ends), a line end at the very end adds
 // no empty line, a NUL byte ends the text, and Ctrl+Z is an ordinary byte. The lines lie in one
-// block that holds the file as read; the list keeps an offset and a length for each.
+// block that holds the file as read, up to the end of the text; the list keeps an offset and a
+// length for each.
 class RawLines {
 public:
     void Clear();

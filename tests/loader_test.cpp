@@ -292,8 +292,9 @@ TEST(Reload, FollowsAFileChangedBetweenReloads)
 } // namespace
 
 // Files and lines around the sizes where the reload's arrays and the reader's buffer change how
-// they work: the block of a megabyte or two, the raw line entries of a file past 8 MiB, a
-// header line past a megabyte and lines longer than one read.
+// they work: the block of a megabyte or two, the raw line entries of a file past 8 MiB, a NUL
+// past the first read of the raw lines, a header line past a megabyte and lines longer than one
+// read.
 TEST(Reload, LoadsLargeFilesAndLongLines)
 {
     struct Case {
@@ -325,11 +326,20 @@ TEST(Reload, LoadsLargeFilesAndLongLines)
         verbs("exactly 1 MiB", MiB),
         verbs("past 2 MiB", 2 * MiB + 1),
         verbs("past 8 MiB", 9 * MiB),
+        verbs("a NUL past the first 8 MiB", 9 * MiB),
         {"a header line past 1 MiB and lines longer than one read",
          std::string(MiB + 3, 'H') + "\r\n." + std::string(100 * 1024, 'c') + "\r\n" + longVerb +
              "(x)|" + longVerb + "\r\nEOF\r\n",
          4, 3, "EOF", sizeof("Dravel File v") - 1 + MiB + 3},
     };
+    {
+        // The raw lines end before the NUL, a verb line's first byte; the tree reads on.
+        Case &c = cases[3];
+        const std::size_t nul = 7 + 8 * ((MiB * 17 / 2) / 8);
+        c.file[nul] = '\0';
+        c.lines = 2 + (nul - 7) / 8;
+        c.lastLine = "f(x)|d";
+    }
     test::TempDir dir;
     for (Case &c : cases) {
         SCOPED_TRACE(c.what);
