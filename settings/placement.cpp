@@ -39,6 +39,7 @@ void SavePlacementFrom(const PlacementTarget &target)
         store.WriteInteger(LeftName, target.Left());
     }
     store.WriteFlag(MaximizedName, target.IsMaximized());
+    store.Commit();
 }
 
 } // namespace dravel

@@ -32,8 +32,8 @@ public:
 // A target without a position reads neither MF_Top nor MF_Left.
 void LoadPlacementInto(PlacementTarget &target);
 
-// Stores MF_Width, MF_Height, MF_Top, MF_Left and MF_Maximized in that order, each written out
-// on its own; a failure (dravel::Failure) stops at that value with the earlier ones stored.
+// Stores MF_Width, MF_Height, MF_Top, MF_Left and MF_Maximized, all in one write of the store:
+// either all of them are stored or, on a failure (dravel::Failure, naming MF_Width), none.
 // A target without a position leaves the stored MF_Top and MF_Left as they are.
 void SavePlacementFrom(const PlacementTarget &target);
 

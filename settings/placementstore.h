@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class QSettings;
 
@@ -34,16 +36,22 @@ public:
     // when it is absent or holds no data; the same data type failure as ReadInteger.
     bool ReadFlag(std::string_view name, bool defaultValue) const;
 
-    // Stores value as its decimal text and writes the store out at once; when that fails, fails
-    // with "Failed to set data for '<name>'". The file on disk is replaced whole or not at all.
+    // Stores value as its decimal text once Commit() writes the store out.
     void WriteInteger(std::string_view name, int value);
     // Stores "1" or "0" the same way.
     void WriteFlag(std::string_view name, bool value);
+    // Writes every value stored since the last Commit() in one replacement of the file: a new
+    // file in the same directory, with the file's other keys as they are now, renamed over the
+    // old one under the file's lock. So two windows closing at once, or a process killed while it
+    // writes, leave one whole set of values. When the file cannot be written, nothing is and it
+    // fails with "Failed to set data for '<name>'", the first value's name.
+    void Commit();
 
 private:
     // The value's text, or nothing when it is absent or holds no data; fails on any other type.
     std::optional<std::string> ReadText(std::string_view name) const;
     std::unique_ptr<QSettings> settings_;
+    std::vector<std::pair<std::string, int>> pending_;
 };
 
 } // namespace dravel

@@ -18,16 +18,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 using namespace dravel;
@@ -427,15 +433,20 @@ TEST_F(SettingsDir, FailedWriteLeavesTheFileAsItWas)
         if (!locked.IsSet())
             GTEST_SKIP() << "this file system cannot make a directory immutable";
         PlacementStore store;
-        EXPECT_EQ(test::FailureMessage([&] { store.WriteInteger("MF_Width", 640); }),
+        store.WriteInteger("MF_Width", 640);
+        store.WriteInteger("MF_Height", 480);
+        EXPECT_EQ(test::FailureMessage([&] { store.Commit(); }),
                   "Failed to set data for 'MF_Width'");
     }
     EXPECT_EQ(ReadConf(), before);
 }
 
-TEST_F(SettingsDir, SaveStopsAtTheFailingValueKeepingTheEarlierOnes)
+// The five values are stored in one write: a store that becomes unwritable in the middle of a
+// save stores none of them, and the failure names the first.
+TEST_F(SettingsDir, SaveStoresAllValuesOrNone)
 {
-    std::filesystem::create_directories(StoreDir());
+    const std::string before = "[General]\nMF_Width=111\nOther=kept\n";
+    WriteConf(before);
     if (!ImmutableDir(StoreDir()).IsSet())
         GTEST_SKIP() << "this file system cannot make a directory immutable";
 
@@ -447,10 +458,77 @@ TEST_F(SettingsDir, SaveStopsAtTheFailingValueKeepingTheEarlierOnes)
     target.top = 10;
     target.onTop = [&] { locked.emplace(StoreDir()); };
     EXPECT_EQ(test::FailureMessage([&] { SavePlacementFrom(target); }),
-              "Failed to set data for 'MF_Top'");
+              "Failed to set data for 'MF_Width'");
     locked.reset();
+    EXPECT_EQ(ReadConf(), before);
+
+    target.onTop = nullptr;
+    SavePlacementFrom(target);
     EXPECT_EQ(SortedConf(),
-              (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Width=640"}));
+              (std::vector<std::string>{"[General]", "MF_Height=480", "MF_Left=0", "MF_Maximized=0",
+                                        "MF_Top=10", "MF_Width=640", "Other=kept"}));
+}
+
+// Windows that close at the same moment, and a process killed while it saves: the file always
+// holds one whole set of values (the probe's sets differ in every value) and the other keys.
+TEST_F(SettingsDir, ConcurrentSavesAndKillsLeaveOneWholeSet)
+{
+    const QString dir = dir_.path();
+    const auto start = [&](int set, int times) {
+        auto probe = std::make_unique<QProcess>();
+        probe->start(QStringLiteral(SAVE_PROBE),
+                     {dir, QString::number(set), QString::number(times)});
+        return probe;
+    };
+    // The set the file holds, or -1 when its values are not one set.
+    const auto storedSet = [&] {
+        std::map<std::string, std::string> values;
+        for (const std::string &line : SortedConf())
+            if (const auto eq = line.find('='); eq != std::string::npos)
+                values[line.substr(0, eq)] = line.substr(eq + 1);
+        if (values["Other"] != "kept")
+            return -1;
+        const int set = std::atoi(values["MF_Width"].c_str()) - 1000;
+        const bool whole = values["MF_Height"] == std::to_string(2000 + set) &&
+                           values["MF_Top"] == std::to_string(3000 + set) &&
+                           values["MF_Left"] == std::to_string(4000 + set) &&
+                           values["MF_Maximized"] == std::to_string(set % 2);
+        return whole ? set : -1;
+    };
+    const auto storeSet = [&](int set) {
+        ASSERT_NO_FATAL_FAILURE(WriteConf("[General]\nOther=kept\n"));
+        auto probe = start(set, 1);
+        ASSERT_TRUE(probe->waitForFinished(30000));
+        ASSERT_EQ(storedSet(), set);
+    };
+
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("concurrent closes, run " + std::to_string(run));
+        storeSet(0);
+        auto first = start(1, 10);
+        auto second = start(2, 10);
+        ASSERT_TRUE(first->waitForFinished(30000));
+        ASSERT_TRUE(second->waitForFinished(30000));
+        ASSERT_EQ(first->exitCode(), 0);
+        ASSERT_EQ(second->exitCode(), 0);
+        const int set = storedSet();
+        EXPECT_TRUE(set == 1 || set == 2) << set;
+    }
+
+    std::mt19937 random(20);
+    std::uniform_int_distribution<int> delay(0, 30);
+    for (int run = 0; run < 80; ++run) {
+        SCOPED_TRACE("killed while saving, run " + std::to_string(run));
+        storeSet(run % 2 ? 3 : 4);
+        // Saves one set after the other until it is killed.
+        auto probe = start(run % 2 ? 4 : 3, 0);
+        ASSERT_TRUE(probe->waitForStarted(30000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+        probe->kill();
+        ASSERT_TRUE(probe->waitForFinished(30000));
+        const int set = storedSet();
+        EXPECT_TRUE(set == 3 || set == 4) << set;
+    }
 }
 
 // Where the program's start-up puts the settings, by the two variables that name a directory

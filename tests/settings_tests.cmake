@@ -16,3 +16,10 @@ target_link_libraries(settings_location_probe PRIVATE dravel_ui)
 set_target_properties(settings_location_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 target_compile_definitions(settings_tests PRIVATE LOCATION_PROBE="$<TARGET_FILE:settings_location_probe>")
 add_dependencies(settings_tests settings_location_probe)
+
+# Saves the placement over and over, for the tests of windows closing at once and of kills.
+add_executable(settings_save_probe settings_save_probe.cpp)
+target_link_libraries(settings_save_probe PRIVATE dravel_settings Qt6::Core dravel_qt_defaults)
+set_target_properties(settings_save_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+target_compile_definitions(settings_tests PRIVATE SAVE_PROBE="$<TARGET_FILE:settings_save_probe>")
+add_dependencies(settings_tests settings_save_probe)
