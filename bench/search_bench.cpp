@@ -1,6 +1,8 @@
 // Searching the loaded data: the tree search that visits every node and the raw line lookup by
 // name that reaches the last line, each against a plain scan doing the same comparisons, and how
-// their times grow with the file.
+// their times grow with the file. Then the search's worst case: 254 "a" and a "b" over a text of
+// 50 MB of "a", against a plain scan that looks at each of those bytes once; and the worst case
+// of its linear fallback, 127 "a", a "b" and 126 "a", whose first and last bytes fit everywhere.
 #include "benchutil.h"
 #include "datagen.h"
 
@@ -19,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -129,6 +132,40 @@ void LookupFull(benchmark::State &state, const Loaded &data)
     }
 }
 
+// The worst case: every position of the text starts a match of all but the last byte.
+struct WorstCase {
+    WorstCase()
+    {
+        tree.AddTopLevel(std::string(50'000'000, 'a'));
+        needle = std::string(254, 'a') + "b";
+        inner = std::string(127, 'a') + "b" + std::string(126, 'a');
+    }
+    dravel::ReferenceTree tree;
+    std::string needle;
+    std::string inner;
+};
+
+void WorstBaseline(benchmark::State &state, const WorstCase &worst)
+{
+    for (auto _ : state) {
+        const bool found = HoldsFolded(worst.tree.Text(0), "b");
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+void WorstSearch(benchmark::State &state, const dravel::ReferenceTree &tree,
+                 const std::string &needle)
+{
+    for (auto _ : state) {
+        const int found = dravel::FindNode(tree, needle, 0);
+        if (found != dravel::ReferenceTree::NoNode) {
+            state.SkipWithError("the search text was found");
+            return;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+
 struct Benchmark {
     const char *name;
     void (*run)(benchmark::State &, const Loaded &);
@@ -170,6 +207,16 @@ int main(int argc, char **argv)
                 benchmark::RegisterBenchmark(BenchName(what, verbs).c_str(), run, std::cref(d)),
                 benchmark::kMicrosecond);
     }
+    const WorstCase worst;
+    Configure(
+        benchmark::RegisterBenchmark("search_worst_baseline", WorstBaseline, std::cref(worst)),
+        benchmark::kMillisecond);
+    Configure(benchmark::RegisterBenchmark("search_worst_full", WorstSearch, std::cref(worst.tree),
+                                           std::cref(worst.needle)),
+              benchmark::kMillisecond);
+    Configure(benchmark::RegisterBenchmark("search_worst_inner", WorstSearch, std::cref(worst.tree),
+                                           std::cref(worst.inner)),
+              benchmark::kMillisecond);
     const Timings timings = RunBenchmarks();
 
     const auto time = [&](const char *what, std::size_t verbs) {
@@ -182,5 +229,11 @@ int main(int argc, char **argv)
          1.5},
         {"search_growth", Ratio(time("search_full", 1'000'000), time("search_full", 100'000)), 12},
         {"lookup_growth", Ratio(time("lookup_full", 1'000'000), time("lookup_full", 100'000)), 12},
+        {"search_worst_ratio",
+         Ratio(Timing(timings, "search_worst_full"), Timing(timings, "search_worst_baseline")),
+         1.5},
+        {"search_worst_inner_ratio",
+         Ratio(Timing(timings, "search_worst_inner"), Timing(timings, "search_worst_baseline")),
+         10},
     });
 }

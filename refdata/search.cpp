@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <string>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -54,6 +55,101 @@ std::size_t FindFirstByte(std::string_view text, std::size_t from, unsigned char
     return text.size();
 }
 
+// Where folded, the search text (two bytes or more), occurs in a run of bytes, in linear time.
+// The positions whose first and last bytes both fit are found sixteen at a time and tried with
+// the rest; should that work grow past a few times the bytes passed (texts made of the search
+// text's pieces), Knuth, Morris and Pratt's walk, which looks at each byte once, takes over.
+class LinearMatcher {
+public:
+    explicit LinearMatcher(std::string_view folded) : folded_(folded) {}
+
+    // Whether folded occurs in text[from, to).
+    bool Occurs(std::string_view text, std::size_t from, std::size_t to)
+    {
+        const std::size_t m = folded_.size();
+        if (to - from < m)
+            return false;
+        const char *p = text.data();
+        const std::size_t lastStart = to - m;
+        const auto tryAt = [&](std::size_t at, std::size_t &work) {
+            std::size_t k = 1;
+            while (k < m && FoldByte(p[at + k]) == static_cast<unsigned char>(folded_[k]))
+                ++k;
+            work += k;
+            return k == m;
+        };
+        std::size_t work = 0;
+        std::size_t i = from;
+#if defined(__SSE2__)
+        const auto wanted = [](unsigned char byte, __m128i &value, __m128i &caseBit) {
+            value = _mm_set1_epi8(static_cast<char>(byte));
+            caseBit = _mm_set1_epi8(byte >= 'a' && byte <= 'z' ? 0x20 : 0);
+        };
+        __m128i first, firstCase, last, lastCase;
+        wanted(static_cast<unsigned char>(folded_.front()), first, firstCase);
+        wanted(static_cast<unsigned char>(folded_.back()), last, lastCase);
+        for (; i + 16 <= lastStart + 1; i += 16) {
+            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + m - 1));
+            auto hits = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(heads, firstCase), first),
+                              _mm_cmpeq_epi8(_mm_or_si128(tails, lastCase), last))));
+            for (; hits != 0; hits &= hits - 1)
+                if (tryAt(i + static_cast<std::size_t>(std::countr_zero(hits)), work))
+                    return true;
+            if (work > 4 * (i - from) + 4 * m)
+                return Walk(text, i + 16, to);
+        }
+#endif
+        for (; i <= lastStart; ++i)
+            if (FoldByte(p[i]) == static_cast<unsigned char>(folded_.front()) &&
+                FoldByte(p[i + m - 1]) == static_cast<unsigned char>(folded_.back()) &&
+                tryAt(i, work))
+                return true;
+        return false;
+    }
+
+private:
+    // Knuth, Morris and Pratt's walk over text[from, to).
+    bool Walk(std::string_view text, std::size_t from, std::size_t to)
+    {
+        const std::size_t m = folded_.size();
+        if (to - from < m)
+            return false;
+        if (fallbacks_.empty())
+            Prepare();
+        const auto *needle = reinterpret_cast<const unsigned char *>(folded_.data());
+        std::size_t matched = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const unsigned char c = FoldByte(text[i]);
+            while (matched > 0 && needle[matched] != c)
+                matched = fallbacks_[matched - 1];
+            if (needle[matched] == c && ++matched == m)
+                return true;
+        }
+        return false;
+    }
+
+    // fallbacks_[k]: the length of the longest proper prefix of folded_[0, k] that is also its
+    // suffix.
+    void Prepare()
+    {
+        const std::size_t m = folded_.size();
+        fallbacks_.assign(m, 0);
+        std::size_t k = 0;
+        for (std::size_t i = 1; i < m; ++i) {
+            while (k > 0 && folded_[i] != folded_[k])
+                k = fallbacks_[k - 1];
+            if (folded_[i] == folded_[k])
+                ++k;
+            fallbacks_[i] = k;
+        }
+    }
+
+    std::string_view folded_;
+    std::vector<std::size_t> fallbacks_;
+};
+
 } // namespace
 
 int FindNode(const ReferenceTree &tree, std::string_view needle, int start)
@@ -67,25 +163,51 @@ int FindNode(const ReferenceTree &tree, std::string_view needle, int start)
     const std::size_t m = folded.size();
 
     // The texts lie back to back in pre-order, so the nodes from start on are one run of bytes:
-    // the first match in it that lies within one node's text is in the node wanted.
+    // the first match in it that lies within one node's text is in the node wanted. Each
+    // position whose byte is the search text's first is tried with the rest, within its node;
+    // a node where that work grows past a few times its length (long runs of one letter, say) is
+    // searched by the linear matcher instead, so a search never takes more than linear time.
     const std::string_view texts = tree.Texts();
-    std::size_t pos = tree.TextBegin(start);
+    LinearMatcher matcher(folded);
+    int node = start;
+    std::size_t nodeEnd = tree.TextEnd(node);
+    std::size_t nodeFrom = tree.TextBegin(node); // where this node's search began
+    std::size_t work = 0;                        // bytes compared in this node so far
+    std::size_t pos = nodeFrom;
     while (pos + m <= texts.size()) {
         const std::size_t at = FindFirstByte(texts, pos, first);
         if (at + m > texts.size())
             break;
+        if (at >= nodeEnd) {
+            // The node whose text holds the byte at: a few steps on, or looked up.
+            int steps = 0;
+            do
+                nodeEnd = tree.TextEnd(++node);
+            while (at >= nodeEnd && ++steps < 8);
+            if (at >= nodeEnd) {
+                node = tree.NodeAtText(at);
+                nodeEnd = tree.TextEnd(node);
+            }
+            nodeFrom = at;
+            work = 0;
+        }
+        if (at + m > nodeEnd) {
+            // No match can start in this node from here on: it would run into the next text.
+            pos = nodeEnd;
+            continue;
+        }
         std::size_t k = 1;
         while (k < m && FoldByte(texts[at + k]) == static_cast<unsigned char>(folded[k]))
             ++k;
-        if (k < m) {
-            pos = at + 1;
-            continue;
-        }
-        const int node = tree.NodeAtText(at);
-        if (at + m <= tree.TextEnd(node))
+        if (k == m)
             return node;
-        // The match runs on into the next node's text; so would any later one in this node.
-        pos = tree.TextEnd(node);
+        work += k;
+        pos = at + 1;
+        if (work > 4 * (pos - nodeFrom) + 4 * m) {
+            if (matcher.Occurs(texts, pos, nodeEnd))
+                return node;
+            pos = nodeEnd;
+        }
     }
     return ReferenceTree::NoNode;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace dravel;
 
 namespace {
@@ -60,6 +62,32 @@ TEST(FindNode, FoldsOnlyAToZAndWalksInPreOrder)
     };
     for (const auto &c : cases)
         EXPECT_EQ(FindNode(tree, c.needle, c.start), c.expected) << c.needle << " from " << c.start;
+}
+
+// Long runs of one letter, where trying every position with the whole search text would take
+// the text's length times the search text's: the rules stay those of the short texts.
+TEST(FindNode, LongRunsOfOneLetter)
+{
+    const std::string run(200'000, 'a');
+    const std::string needle = std::string(254, 'A') + "b";
+    struct Case {
+        const char *what;
+        std::string category;
+        std::string verb;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the match at the end of the run", run + "B", "b", 1},
+        {"the run holds none, the next node does", run, std::string(254, 'a') + "b", 2},
+        {"a match would run into the next node", run, "b", ReferenceTree::NoNode},
+        {"a run of the search text's prefix", run + "ab" + run, "", 1},
+    };
+    for (const Case &c : cases) {
+        ReferenceTree tree;
+        const int root = tree.AddTopLevel("r");
+        tree.AddChild(tree.AddChild(root, c.category), c.verb);
+        EXPECT_EQ(FindNode(tree, needle, 0), c.expected) << c.what;
+    }
 }
 
 } // namespace

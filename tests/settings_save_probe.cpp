@@ -37,7 +37,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc != 4)
         return 2;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromLocal8Bit(argv[1]));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromLocal8Bit(argv[1]));
     const FixedTarget target(std::atoi(argv[2]));
     const int times = std::atoi(argv[3]);
     for (int i = 0; times == 0 || i < times; ++i)
