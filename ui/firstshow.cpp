@@ -16,8 +16,7 @@ namespace dravel {
 
 FirstShow::FirstShow(QWidget &window, QWidget &firstFocus, const bool &pending,
                      std::function<void()> activated)
-    : window_(window), firstFocus_(firstFocus), pending_(pending),
-      activated_(std::move(activated))
+    : window_(window), firstFocus_(firstFocus), pending_(pending), activated_(std::move(activated))
 {
     window_.installEventFilter(this);
 }
