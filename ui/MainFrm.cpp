@@ -393,7 +393,7 @@ void TMainForm::EditorChange(int node)
     const std::optional<Details> details = DetailsOf(*tree_, *FLines, node);
     if (!details)
         return;
-    setWindowTitle(LiteralWindowTitle(codec_->DecodeLine(details->caption)));
+    setWindowTitle(LiteralWindowTitle(codec_->DecodeStart(details->caption)));
     if (!details->lineFound)
         return;
     Use->setText(codec_->Decode(details->usage));

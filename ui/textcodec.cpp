@@ -39,6 +39,14 @@ constexpr QChar Ellipsis(char16_t(0x2026));
 
 QString DisplayCodec::DecodeLine(std::string_view bytes, qsizetype maxChars) const
 {
+    QString text = DecodeStart(bytes, maxChars);
+    for (QChar &c : text)
+        c = VisibleForm(c);
+    return text;
+}
+
+QString DisplayCodec::DecodeStart(std::string_view bytes, qsizetype maxChars) const
+{
     // Enough bytes for one character more than fits: one byte each in Windows-1252, up to four
     // in UTF-8, cut at the start of a sequence.
     const std::size_t room = static_cast<std::size_t>(maxChars) * (utf8_ ? 4 : 1) + 1;
@@ -58,8 +66,6 @@ QString DisplayCodec::DecodeLine(std::string_view bytes, qsizetype maxChars) con
         text.truncate(end);
         cut = true;
     }
-    for (QChar &c : text)
-        c = VisibleForm(c);
     if (cut)
         text += Ellipsis;
     return text;

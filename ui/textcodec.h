@@ -13,10 +13,10 @@ namespace dravel {
 // undefined bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the code points of the same value,
 // so every byte shows as one character and none is dropped or replaced.
 //
-// A text drawn in a row of the tree or in the caption is one line, however many line ends and
-// however many bytes it holds: DecodeLine() shows every control byte as its visible symbol and
-// hands over no more of the text than a row can show. The core keeps the whole text, for the
-// search, the lookup and the copy.
+// A text drawn in a row of the tree is one line, however many line ends and however many bytes
+// it holds: DecodeLine() shows every control byte as its visible symbol and hands over no more
+// of the text than a row can show; the caption gets as much (DecodeStart()). The core keeps the
+// whole text, for the search, the lookup and the copy.
 class DisplayCodec {
 public:
     // The most characters a row shows: more than the widest screen holds in its narrowest font.
@@ -34,6 +34,9 @@ public:
     // than maxChars characters of it; a longer text shows its start and "\u2026". Only the bytes
     // needed for that are decoded.
     QString DecodeLine(std::string_view bytes, qsizetype maxChars = RowChars) const;
+    // The start of the text, every byte as Decode() shows it: no more than maxChars characters,
+    // and "\u2026" after them when the text is longer. Only the bytes needed are decoded.
+    QString DecodeStart(std::string_view bytes, qsizetype maxChars = RowChars) const;
     // The start of the text for a tooltip: DecodeLine() of up to TipLines lines of TipLineChars
     // characters, broken into those lines.
     QString DecodeTip(std::string_view bytes) const;
