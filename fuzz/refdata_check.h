@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,8 +81,12 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
         shownUtf8 = shownUtf8 && IsValidUtf8(tree.Text(i));
     if (ShownTextsAreUtf8(tree, lines) != shownUtf8 || ShownTextsAreUtf8(tree, wide) != shownUtf8)
         __builtin_trap();
+    // Each lookup walks the raw lines, so a large tree has a spread of its nodes looked up, not
+    // every one: that would take the tree's size times the file's.
+    const int lookupStep = tree.Count() <= 4096 ? 1 : tree.Count() / 64;
     for (int i = 0; i < tree.Count(); ++i) {
-        if (const auto details = DetailsOf(tree, lines, i)) {
+        const bool lookedUp = i % lookupStep == 0 || i == tree.Count() - 1;
+        if (const auto details = lookedUp ? DetailsOf(tree, lines, i) : std::optional<Details>()) {
             const auto line = FindLineByName(lines, tree.Text(i));
             if (details->lineFound != line.has_value() ||
                 (line && !lines.At(*line).starts_with(details->usage)))
