@@ -10,6 +10,15 @@ if(NOT DRAVEL_E2E_PYTHON)
 endif()
 
 file(GLOB dravel_e2e_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_*.py)
+# test_desktop.py runs once under each window manager, each in a session of its own.
+list(FILTER dravel_e2e_files EXCLUDE REGEX "/test_desktop\\.py$")
+foreach(kind IN ITEMS xvfb mutter kwin xfwm4 mutter-wayland)
+    add_test(NAME e2e_desktop_${kind} COMMAND ${DRAVEL_E2E_PYTHON}
+        ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_desktop.py --dravel $<TARGET_FILE:dravel>
+        --session ${kind})
+    set_tests_properties(e2e_desktop_${kind} PROPERTIES LABELS "e2e;desktops" TIMEOUT 300
+        ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+endforeach()
 foreach(file IN LISTS dravel_e2e_files)
     get_filename_component(name ${file} NAME_WE)
     string(REGEX REPLACE "^test_" "e2e_" name ${name})

@@ -191,10 +191,13 @@ void TAboutForm::showEvent(QShowEvent *event)
             // another one. Later showings: where the box was last hidden.
             if (!shownBefore_) {
                 const QScreen *primary = QGuiApplication::primaryScreen();
-                const QSize outer = frameGeometry().size();
-                move(primary ? CentredIn(primary->geometry(), outer) : QPoint(0, 0));
-                if (const QScreen *monitor = MainWindowScreen(); monitor && monitor != primary)
-                    move(CentredIn(monitor->geometry(), outer));
+                const QScreen *monitor = MainWindowScreen();
+                const QScreen *screen = monitor ? monitor : primary;
+                if (screen)
+                    CentreByFrame(*this, screen->geometry(),
+                                  parentWidget() ? parentWidget()->window() : nullptr);
+                else
+                    move(0, 0);
             } else {
                 move(lastPosition_);
             }

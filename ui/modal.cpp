@@ -4,11 +4,55 @@
 #include <QDialog>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
+#include <memory>
 #include <vector>
 
 namespace dravel {
+
+namespace {
+
+// The frame that the window manager has put around a window, or none yet.
+QMargins FrameOf(const QWidget *window)
+{
+    if (!window || !window->isVisible() || !window->windowHandle())
+        return {};
+    return window->windowHandle()->frameMargins();
+}
+
+} // namespace
+
+void CentreByFrame(QWidget &window, const QRect &area, const QWidget *guide)
+{
+    // The size the window will show: a dialog's layout decides it only as the dialog is shown.
+    if (!window.isVisible())
+        window.adjustSize();
+    QMargins guess = FrameOf(guide);
+    for (const QWidget *other : QApplication::topLevelWidgets())
+        if (guess.isNull() && other != &window)
+            guess = FrameOf(other);
+    window.move(CentredIn(area, window.size().grownBy(guess)));
+
+    // Then, once the frame is known, by the client rectangle itself (see WindowPlacement): a move
+    // of the frame would lean on where Qt last saw the window.
+    auto *watch = new QTimer(&window);
+    watch->setInterval(15);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(watch, &QTimer::timeout, watch, [&window, area, watch, tries] {
+        const QMargins frame = FrameOf(&window);
+        if (frame.isNull()) {
+            if (++*tries > 200 || !window.isVisible()) // no frame to be had: it stays as placed
+                watch->deleteLater();
+            return;
+        }
+        watch->deleteLater();
+        const QPoint topLeft = CentredIn(area, window.size().grownBy(frame));
+        window.setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), window.size()));
+    });
+    watch->start();
+}
 
 int RunModal(QDialog &dialog, DialogPlacement placement)
 {
@@ -16,8 +60,8 @@ int RunModal(QDialog &dialog, DialogPlacement placement)
     if (placement == DialogPlacement::CentredOnScreen) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             // A dialog that was moved is not placed over its parent by Qt.
-            dialog.move(CentredIn(screen->geometry(),
-                                  dialog.sizeHint().expandedTo(dialog.minimumSizeHint())));
+            const QWidget *owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+            CentreByFrame(dialog, screen->geometry(), owner);
         }
     }
 

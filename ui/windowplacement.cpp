@@ -1,11 +1,17 @@
 #include "windowplacement.h"
 
+#include "modal.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 namespace dravel {
 
@@ -22,19 +28,54 @@ QSize DesktopSize()
     return desktop.isEmpty() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : desktop.size();
 }
 
+// Where the X server has the window's client area now, in screen pixels, or nothing where it
+// cannot be asked (another window system, a scaled screen). Qt's own idea of the position is
+// where it last asked the window to be: a window manager that keeps a window on the screen, or
+// places it otherwise, need not tell.
+std::optional<QPoint> ClientPositionOnScreen(const QWidget &window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window.windowHandle() || !window.isVisible() || window.devicePixelRatio() != 1)
+        return std::nullopt;
+    xcb_connection_t *connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto free = [](void *reply) { std::free(reply); };
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(free)> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), free);
+    if (!geometry)
+        return std::nullopt;
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(free)> place(
+        xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr),
+        free);
+    if (!place)
+        return std::nullopt;
+    return QPoint(place->dst_x, place->dst_y);
+}
+
 } // namespace
 
 WindowPlacement::WindowPlacement(QWidget &window) : window_(window)
 {
     frameWatch_.setInterval(15);
     QObject::connect(&frameWatch_, &QTimer::timeout, &frameWatch_, [this] {
-        if (++frameWatchTries_ > 200) { // a window without a frame: the size stands as it is
-            pendingOuterWidth_ = pendingOuterHeight_ = -1;
+        if (++frameWatchTries_ > 200) { // a window without a frame: the bounds stand as they are
+            pendingWidth_ = pendingHeight_ = pendingLeft_ = pendingTop_ = std::nullopt;
+            centreOnRestore_.reset();
             frameWatch_.stop();
             return;
         }
-        ApplyPendingOuterSize();
+        ApplyPending();
     });
+}
+
+int WindowPlacement::ClampPosition(int position)
+{
+    // X11 keeps a window's position in 16 bits. Elsewhere Qt's own limit on sizes keeps every
+    // edge of the window within int, whatever its size.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return std::clamp(position, -32768, 32767);
+    return std::clamp(position, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 void WindowPlacement::WindowStateChanged()
@@ -45,9 +86,9 @@ void WindowPlacement::WindowStateChanged()
 
 void WindowPlacement::SetWidth(int width)
 {
-    const int outer = std::min(width, DesktopSize().width());
+    const int outer = std::clamp(width, 1, DesktopSize().width());
     if (!FrameKnown()) {
-        pendingOuterWidth_ = outer; // the frame is not known yet: fix the size once it is
+        pendingWidth_ = outer; // the frame is not known yet: fix the size once it is
         WatchForFrame();
     }
     window_.resize(std::max(1, outer - (window_.frameGeometry().width() - window_.width())),
@@ -56,29 +97,44 @@ void WindowPlacement::SetWidth(int width)
 
 void WindowPlacement::SetHeight(int height)
 {
-    const int outer = std::min(height, DesktopSize().height());
+    const int outer = std::clamp(height, 1, DesktopSize().height());
     if (!FrameKnown()) {
-        pendingOuterHeight_ = outer;
+        pendingHeight_ = outer;
         WatchForFrame();
     }
     window_.resize(window_.width(),
                    std::max(1, outer - (window_.frameGeometry().height() - window_.height())));
 }
 
-// move() places the frame's top-left corner; before the window is mapped Qt has it place the frame
-// there once the window manager has put one around the window.
+// move() places the frame's top-left corner; before the window is mapped Qt asks the window
+// manager to put the frame there. The position is applied again once the frame is known (see
+// ApplyPending).
 void WindowPlacement::SetTop(int top)
 {
-    window_.move(window_.frameGeometry().left(), top);
+    const int y = ClampPosition(top);
+    if (!FrameKnown()) {
+        pendingTop_ = y;
+        WatchForFrame();
+    }
+    window_.move(window_.frameGeometry().left(), y);
 }
 
 void WindowPlacement::SetLeft(int left)
 {
-    window_.move(left, window_.frameGeometry().top());
+    const int x = ClampPosition(left);
+    if (!FrameKnown()) {
+        pendingLeft_ = x;
+        WatchForFrame();
+    }
+    window_.move(x, window_.frameGeometry().top());
 }
 
 void WindowPlacement::SetMaximized()
 {
+    // Restored, the window comes back at the size it has now, centred as at its first show; the
+    // centring waits until the frame is known.
+    if (!window_.isVisible())
+        centreOnRestore_ = window_.size();
     window_.setWindowState(window_.windowState() | Qt::WindowMaximized);
 }
 
@@ -94,12 +150,21 @@ int WindowPlacement::Height() const
 
 int WindowPlacement::Top() const
 {
-    return window_.frameGeometry().top();
+    return FrameTopLeft().y();
 }
 
 int WindowPlacement::Left() const
 {
-    return window_.frameGeometry().left();
+    return FrameTopLeft().x();
+}
+
+QPoint WindowPlacement::FrameTopLeft() const
+{
+    const std::optional<QPoint> client = ClientPositionOnScreen(window_);
+    if (!client)
+        return window_.frameGeometry().topLeft();
+    const QMargins margins = window_.windowHandle()->frameMargins();
+    return *client - QPoint(margins.left(), margins.top());
 }
 
 bool WindowPlacement::IsMaximized() const
@@ -130,7 +195,7 @@ void WindowPlacement::WatchForFrame()
     frameWatch_.start();
 }
 
-void WindowPlacement::ApplyPendingOuterSize()
+void WindowPlacement::ApplyPending()
 {
     if (!IsPending()) {
         frameWatch_.stop();
@@ -139,18 +204,35 @@ void WindowPlacement::ApplyPendingOuterSize()
     if (!FrameKnown())
         return;
     frameWatch_.stop();
-    // Resizing a window that the window manager iconified maps it again (Qt's xcb): the size
-    // waits until the window is restored.
-    if (window_.isMinimized())
+    // Resizing a window that the window manager iconified maps it again (Qt's xcb), and a
+    // maximised window's bounds are the window manager's: what is asked for waits until the
+    // window is restored.
+    if (window_.isMinimized() || window_.isMaximized())
         return;
+    // The whole client rectangle at once, worked out from the outer bounds asked for and the
+    // frame the window manager reports now, never from where Qt last saw the window. Under
+    // kwin Qt may have taken the window's position before the frame was put around it, with a
+    // frame of nothing: a move or resize relative to that position (as move() or resize()
+    // make) lifts the window by its title bar, and the close stores that. setGeometry() names
+    // the client rectangle itself, which the window manager places exactly.
     const QMargins margins = window_.windowHandle()->frameMargins();
-    const int w = pendingOuterWidth_ >= 0 ? pendingOuterWidth_ - margins.left() - margins.right()
-                                          : window_.width();
-    const int h = pendingOuterHeight_ >= 0 ? pendingOuterHeight_ - margins.top() - margins.bottom()
-                                           : window_.height();
-    pendingOuterWidth_ = pendingOuterHeight_ = -1;
-    if (!window_.isMaximized())
-        window_.resize(std::max(1, w), std::max(1, h));
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    QSize client = centreOnRestore_.value_or(window_.size());
+    if (pendingWidth_)
+        client.setWidth(std::max(1, *pendingWidth_ - frame.width()));
+    if (pendingHeight_)
+        client.setHeight(std::max(1, *pendingHeight_ - frame.height()));
+    QPoint topLeft = window_.frameGeometry().topLeft();
+    if (centreOnRestore_)
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            topLeft = CentredIn(screen->geometry(), client + frame);
+    topLeft = QPoint(pendingLeft_.value_or(topLeft.x()), pendingTop_.value_or(topLeft.y()));
+    pendingWidth_ = pendingHeight_ = pendingLeft_ = pendingTop_ = std::nullopt;
+    centreOnRestore_.reset();
+    if (HasPosition())
+        window_.setGeometry(QRect(topLeft + QPoint(margins.left(), margins.top()), client));
+    else
+        window_.resize(client);
 }
 
 } // namespace dravel

@@ -1,8 +1,8 @@
 """The harness of Dravel's end-to-end tests: the real program in a real window.
 
 A run starts its own display server and window manager, session bus and accessibility bus
-(`session`: the kind is pluggable, `XvfbSession` is Xvfb with openbox, `WestonSession` weston
-with XWayland), every process through
+(`session`: the kind is pluggable, `XvfbSession` is Xvfb with openbox, others run mutter,
+kwin_x11, xfwm4, mutter as a Wayland compositor or weston), every process through
 `processes`, which ends them all even when a test fails or the run is killed. Dravel runs from
 a copy of its executable in a temporary directory, beside a dravel.dat of the test's own, with
 its own XDG_CONFIG_HOME (`dravel`). The tests press real keys and read the program as a screen
@@ -40,7 +40,8 @@ from .case import DravelTestCase, main
 from .checks import TestFailure, check, check_equal, wait_equal, wait_for
 from .dravel import (ABOVE, BASIC_TOP, DESC, REPO, TREE, USE, Dravel, expect_error,
                      expect_not_found, fixture, open_menu, search)
-from .session import KINDS, Session, WestonSession, XSession, XvfbSession, make_session
+from .session import (KINDS, KWinX11Session, MutterWaylandSession, MutterX11Session, Session,
+                      WestonSession, XSession, Xfwm4Session, XvfbSession, make_session)
 
 __all__ = [
     "centre", "children", "dialog_texts", "extents", "find_all", "find_one", "has_state",
@@ -49,5 +50,6 @@ __all__ = [
     "TestFailure", "check", "check_equal", "wait_equal", "wait_for",
     "ABOVE", "BASIC_TOP", "DESC", "REPO", "TREE", "USE", "Dravel", "expect_error",
     "expect_not_found", "fixture", "open_menu", "search",
-    "KINDS", "Session", "WestonSession", "XSession", "XvfbSession", "make_session",
+    "KINDS", "KWinX11Session", "MutterWaylandSession", "MutterX11Session", "Session",
+    "WestonSession", "XSession", "Xfwm4Session", "XvfbSession", "make_session",
 ]

@@ -6,8 +6,10 @@ bus and the accessibility bus. A kind of session says how its display and window
 start (`start_display`, `start_window_manager`), which tools it needs (`TOOLS`) and which Qt
 platform plugin the program uses in it (`QT_PLATFORM`). `XSession` adds the user's hands and
 the window queries through the X protocol, for any session with an X display; `XvfbSession` is
-such a session on Xvfb with openbox; `WestonSession` a Wayland desktop, weston with XWayland.
-`make_session` picks a kind by its name in `KINDS`.
+such a session on Xvfb with openbox, `MutterX11Session`, `KWinX11Session` and `Xfwm4Session`
+the same with the window managers of GNOME, KDE and Xfce; `MutterWaylandSession` and
+`WestonSession` are Wayland desktops with XWayland. Each has its own display and session bus, so
+sessions of any kinds run side by side. `make_session` picks a kind by its name in `KINDS`.
 """
 
 import os
@@ -101,7 +103,7 @@ class XSession(Session):
 
     TOOLS = dict(Session.TOOLS, **{
         "xdotool": "xdotool", "xclip": "xclip", "xprop": "x11-utils", "xwininfo": "x11-utils",
-        "import": "imagemagick"})
+        "import": "imagemagick", "wmctrl": "wmctrl"})
     QT_PLATFORM = "xcb"
 
     # -- the user's hands --
@@ -204,9 +206,12 @@ class XSession(Session):
 
 
 class XvfbSession(XSession):
-    """An X server of its own (Xvfb, on a free display) with openbox as the window manager."""
+    """An X server of its own (Xvfb, on a free display) with openbox as the window manager.
+    The kinds below run other window managers on the same kind of server."""
 
     TOOLS = dict(XSession.TOOLS, Xvfb="xvfb", openbox="openbox")
+    # What the window manager is called in the tests' messages, and its screenshots' names.
+    WM = "openbox"
 
     def start_display(self, env):
         read_end, write_end = os.pipe()
@@ -218,12 +223,121 @@ class XvfbSession(XSession):
 
     def start_window_manager(self):
         self.procs.spawn("openbox", ["openbox", "--sm-disable"], self.env)
-        wait_for(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
-                 15, "the window manager")
+        self.wait_for_window_manager()
         # In a fresh server the first of openbox's key bindings pressed is now and then lost
         # (Alt+F4 on the session's first window left it open in about one session in twelve,
         # under load); a key that nothing binds, pressed first, avoids that.
         self.run("xdotool", "key", "shift")
+
+    def wait_for_window_manager(self, timeout=30):
+        wait_for(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                 check=False), timeout, "the window manager")
+
+
+class MutterX11Session(XvfbSession):
+    """GNOME's window manager, mutter, managing an X display (as in GNOME on Xorg)."""
+
+    TOOLS = dict(XvfbSession.TOOLS, mutter="mutter")
+    del TOOLS["openbox"]
+    WM = "mutter"
+
+    def start_window_manager(self):
+        self.procs.spawn("mutter", ["mutter", "--x11", "--replace", "--sm-disable"], self.env)
+        self.wait_for_window_manager()
+
+
+class KWinX11Session(XvfbSession):
+    """KDE's window manager, kwin, on an X display, with its breeze frame. kwin takes Alt+F4
+    through kglobalaccel, which the session bus starts on kwin's first request."""
+
+    TOOLS = dict(XvfbSession.TOOLS, kwin_x11="kwin-x11", kglobalaccel5="libkf5globalaccel-bin")
+    del TOOLS["openbox"]
+    WM = "kwin_x11"
+
+    def start_window_manager(self):
+        env = dict(self.env, QT_QPA_PLATFORM="xcb", KDE_FULL_SESSION="true",
+                   XDG_CURRENT_DESKTOP="KDE")
+        self.procs.spawn("kwin", ["kwin_x11", "--replace"], env)
+        self.wait_for_window_manager()
+        # Alt+F4 works once kwin has handed its shortcuts to kglobalaccel.
+        wait_for(lambda: "kwin" in self.run(
+            "dbus-send", "--session", "--print-reply", "--dest=org.kde.kglobalaccel",
+            "/kglobalaccel", "org.kde.KGlobalAccel.allComponents", check=False),
+            30, "kwin's shortcuts in kglobalaccel")
+
+
+class Xfwm4Session(XvfbSession):
+    """Xfce's window manager, xfwm4, whose settings the session bus's xfconfd gives it."""
+
+    TOOLS = dict(XvfbSession.TOOLS, xfwm4="xfwm4")
+    del TOOLS["openbox"]
+    WM = "xfwm4"
+
+    def start_window_manager(self):
+        self.procs.spawn("xfwm4", ["xfwm4", "--replace", "--sm-client-disable"], self.env)
+        self.wait_for_window_manager()
+
+
+class MutterWaylandSession(XvfbSession):
+    """GNOME's compositor as a Wayland desktop: mutter --nested --wayland, a window on an Xvfb
+    of its own, with XWayland beside it, so that WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland and
+    DISPLAY (XWayland's) are all set, as on a Wayland desktop. The program picks its platform
+    itself (QT_QPA_PLATFORM empty). Keys and clicks go to XWayland through its XTEST."""
+
+    TOOLS = dict(XvfbSession.TOOLS, mutter="mutter", Xwayland="xwayland")
+    del TOOLS["openbox"]
+    QT_PLATFORM = ""
+    WM = "mutter-wayland"
+
+    def start_display(self, env):
+        # The Xvfb only hosts mutter's own window; the session's programs never see it.
+        super().start_display(env)
+        self.host_display = env.pop("DISPLAY")
+
+    def start_window_manager(self):
+        log = os.path.join(self.logs, "mutter-wayland.log")
+        # One monitor as large as the other sessions' screen, filling the Xvfb.
+        env = dict(self.env, DISPLAY=self.host_display, MUTTER_DEBUG_DUMMY_MODE_SPECS="1600x1200")
+        self.procs.spawn("mutter-wayland", ["sh", "-c", f'exec mutter --nested --wayland '
+                                            f'--sm-disable >"{log}" 2>&1'], env)
+
+        def announced(pattern):
+            try:
+                with open(log, errors="replace") as f:
+                    m = re.search(pattern, f.read())
+            except FileNotFoundError:
+                return None
+            return m.group(1) if m else None
+
+        self.env["DISPLAY"] = wait_for(lambda: announced(r"Using public X11 display (:\d+)"),
+                                       30, "mutter's XWayland")
+        self.env["WAYLAND_DISPLAY"] = wait_for(
+            lambda: announced(r"Using Wayland display name '([^']+)'"), 30, "mutter's socket")
+        self.env["XDG_SESSION_TYPE"] = "wayland"
+        # XWayland lets in only the clients that show the cookie mutter wrote for it.
+        runtime = self.env["XDG_RUNTIME_DIR"]
+        self.env["XAUTHORITY"] = os.path.join(runtime, wait_for(
+            lambda: next((n for n in os.listdir(runtime) if n.startswith(".mutter-Xwaylandauth")),
+                         None), 30, "mutter's XWayland cookie"))
+        self.wait_for_window_manager()
+        # mutter's window on the Xvfb fills it, and the pointer rests in it, so that the keys
+        # typed there reach mutter.
+        self.host("mousemove", "800", "600")
+
+    def host(self, *args):
+        """xdotool on the Xvfb that shows mutter's window: the user's hands on mutter's input."""
+        return subprocess.run(["xdotool", *args], env=dict(self.env, DISPLAY=self.host_display),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=15, check=True)
+
+    def key(self, *keys):
+        self.host("key", "--delay", "40", *keys)
+
+    def type_text(self, text):
+        self.host("type", "--delay", "30", "--", text)
+
+    def click(self, x, y):
+        self.host("mousemove", "--sync", str(x), str(y), "click", "1")
+        self.host("mousemove", "800", "600")
 
 
 class WestonSession(XSession):
@@ -272,7 +386,9 @@ class WestonSession(XSession):
 
 
 # The kinds of session, by the name DRAVEL_E2E_SESSION or --session gives.
-KINDS = {"xvfb": XvfbSession, "weston": WestonSession}
+KINDS = {"xvfb": XvfbSession, "mutter": MutterX11Session, "kwin": KWinX11Session,
+         "xfwm4": Xfwm4Session, "mutter-wayland": MutterWaylandSession,
+         "weston": WestonSession}
 DEFAULT_KIND = "xvfb"
 
 

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""The window under each desktop's window manager: on top and focused, its stored frame applied
+exactly start after start, a maximised start restored centred, the dialogs centred by their
+outer frame, and a stored position beyond what X can place.
+
+CMake runs this file once for each kind of session (openbox, mutter, kwin_x11, xfwm4 and mutter
+as a Wayland compositor with XWayland), side by side. Frames are the client rectangle grown by
+_NET_FRAME_EXTENTS, compared with the stored values and the screen's centre to a pixel."""
+
+import os
+import re
+import sys
+
+from harness import (ABOVE, BASIC_TOP, DravelTestCase, expect_error, expect_not_found, fixture,
+                     has_state, main, search, wait_equal, wait_for)
+
+PLACEMENT = {"MF_Width": "420", "MF_Height": "400", "MF_Top": "90", "MF_Left": "60"}
+SCREEN = (1600, 1200)
+
+
+def stacking(session):
+    out = session.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out)]
+
+
+def near(actual, expected):
+    return all(abs(a - e) <= 1 for a, e in zip(actual, expected))
+
+
+def centred_offsets(frame):
+    """How far the frame's top-left corner is from where it would be centred on the screen."""
+    left, top, width, height = frame
+    return (left - max(0, (SCREEN[0] - width) // 2), top - max(0, (SCREEN[1] - height) // 2))
+
+
+class DesktopTest(DravelTestCase):
+    def frame(self, wid):
+        return self.session.frame_geometry(wid)
+
+    def wait_frame(self, wid, expected, what):
+        last = []
+
+        def matches():
+            last[:] = [self.frame(wid)]
+            return near(last[0], expected)
+
+        try:
+            wait_for(matches, 10, what)
+        except AssertionError:
+            self.fail(f"{what}: expected {expected} (±1), got {last[0] if last else None}")
+
+    def wait_centred(self, wid, what):
+        last = []
+
+        def centred():
+            last[:] = [self.frame(wid)]
+            return near(centred_offsets(last[0]), (0, 0))
+
+        try:
+            wait_for(centred, 10, what)
+        except AssertionError:
+            self.fail(f"{what}: the frame {last[0] if last else None} is off the screen's centre "
+                      f"by {centred_offsets(last[0]) if last else None}")
+
+    def test_on_top_and_focused(self):
+        """The window maps focused and stays above another program's window that is raised."""
+        dravel = self.dravel(data=fixture("basic.dat")).start()
+        session = self.session
+        wait_equal(session.active_window, dravel.window, "the window focused as it maps")
+        self.assertIn(ABOVE, session.net_wm_state(dravel.window), "the on-top state")
+        other = session.procs.spawn("xmessage", ["xmessage", "-title", "other", "raised"],
+                                    session.env)
+        self.addCleanup(session.procs.end, other)
+        window = wait_for(lambda: next((w for w in session.managed_windows()
+                                        if session.window_name(w) == "other"), None),
+                          10, "the other program's window")
+        session.activate(window)
+        session.run("xdotool", "windowraise", str(window))
+        wait_for(lambda: stacking(session).index(window) < stacking(session).index(dravel.window),
+                 10, "the window above the raised one")
+        dravel.close()
+
+    def test_placement_never_drifts(self):
+        """Ten starts in a row, each reading what the one before wrote: the frame stands where
+        the stored values say, and the close stores where it stood."""
+        dravel = self.dravel(data=fixture("basic.dat"), settings=PLACEMENT)
+        expected = tuple(int(PLACEMENT[k]) for k in ("MF_Left", "MF_Top", "MF_Width", "MF_Height"))
+        for run in range(1, 11):
+            dravel.start()
+            self.wait_frame(dravel.window, expected, f"the frame in start {run}")
+            shown = self.frame(dravel.window)
+            dravel.close()
+            stored = dravel.read_settings()
+            written = tuple(int(stored[k]) for k in ("MF_Left", "MF_Top", "MF_Width", "MF_Height"))
+            self.assertEqual(written, shown, f"the frame stored by start {run}")
+
+    def test_first_start_frame(self):
+        """With nothing stored, the frame is 300 by 380 at 20, 20, and that is what is stored."""
+        dravel = self.dravel(data=fixture("basic.dat")).start()
+        self.wait_frame(dravel.window, (20, 20, 300, 380), "the frame with nothing stored")
+        dravel.close()
+        stored = dravel.read_settings()
+        self.assertEqual([stored[k] for k in ("MF_Left", "MF_Top", "MF_Width", "MF_Height")],
+                         ["20", "20", "300", "380"], "the placement stored")
+
+    def test_maximised_start_restored_centred(self):
+        """Started maximised and then restored, the window's frame is centred on the screen."""
+        dravel = self.dravel(data=fixture("basic.dat"), settings=dict(PLACEMENT, MF_Maximized="1"))
+        dravel.start()
+        session = self.session
+        maximised = ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
+        wait_for(lambda: all(s in session.net_wm_state(dravel.window) for s in maximised), 10,
+                 "the window maximised")
+        wait_equal(dravel.tree_items, BASIC_TOP, "the data loaded")
+        session.run("wmctrl", "-i", "-r", str(dravel.window), "-b",
+                    "remove,maximized_vert,maximized_horz")
+        wait_for(lambda: not any(s in session.net_wm_state(dravel.window) for s in maximised),
+                 10, "the window restored")
+        self.wait_centred(dravel.window, "the restored window")
+        dravel.close()
+
+    def test_dialogs_centred_by_their_frame(self):
+        """The About box at its first showing, the Find prompt, the Information box and the
+        error report each open with their outer frame centred on the screen."""
+        dravel = self.dravel(data=fixture("basic.dat")).start()
+        session = self.session
+        pid = dravel.proc.pid
+        wait_equal(dravel.tree_items, BASIC_TOP, "the data loaded")
+        dravel.focus_main()
+
+        session.key("alt+a")
+        dravel.top_level("About Dravel", roles=("dialog",))
+        self.wait_centred(session.window_by_title(pid, "About Dravel"), "the About box")
+        session.key("Return")
+        dravel.no_top_level("About Dravel")
+
+        session.key("ctrl+f")
+        dravel.top_level("Find Verb", roles=("dialog",))
+        self.wait_centred(session.window_by_title(pid, "Find Verb"), "the Find prompt")
+        session.type_text("nothing")
+        session.key("Return")
+        dravel.no_top_level("Find Verb")
+        self.wait_centred(session.window_by_title(pid, "Information"), "the Information box")
+        expect_not_found(dravel, "nothing")
+
+        os.remove(dravel.data_path)
+        dravel.focus_main()
+        session.key("ctrl+r")
+        box = dravel.top_level("Dravel", roles=("alert", "dialog"), timeout=20)
+        wait_for(lambda: has_state(box, session.pyatspi.STATE_SHOWING), 10, "the report")
+        self.wait_centred(session.window_by_title(pid, "Dravel", "DIALOG"), "the error report")
+        expect_error(dravel, "File not found.")
+        dravel.close()
+
+    def test_position_beyond_the_window_system(self):
+        """A stored position X cannot place is brought within its range; the close stores where
+        the window really was, and the next start puts it there."""
+        dravel = self.dravel(data=fixture("basic.dat"),
+                             settings=dict(PLACEMENT, MF_Left="2147483647", MF_Top="-2147483648"))
+        dravel.start()
+        wait_equal(dravel.tree_items, BASIC_TOP, "the data loaded")
+        shown = self.frame(dravel.window)
+        dravel.close()
+        stored = dravel.read_settings()
+        written = tuple(int(stored[k]) for k in ("MF_Left", "MF_Top", "MF_Width", "MF_Height"))
+        self.assertEqual(written, shown, "the frame stored")
+        self.assertTrue(-32768 <= written[0] <= 32767 and -32768 <= written[1] <= 32767,
+                        f"a position X can place: {written}")
+        dravel.start()
+        self.wait_frame(dravel.window, written, "the frame at the next start")
+        dravel.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
