@@ -60,7 +60,8 @@ int RunModal(QDialog &dialog, DialogPlacement placement)
     if (placement == DialogPlacement::CentredOnScreen) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             // A dialog that was moved is not placed over its parent by Qt.
-            const QWidget *owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+            const QWidget *owner =
+                dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
             CentreByFrame(dialog, screen->geometry(), owner);
         }
     }
