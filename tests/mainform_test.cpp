@@ -796,6 +796,40 @@ private slots:
         QCOMPARE(StoredValue("MF_Height"), QString::number(size.height()));
     }
 
+    // A stored position is used as it is where the window system can place a window there, and
+    // brought to the nearest place it can otherwise (offscreen, Qt's own limit on sizes); the
+    // close stores where the window is. No stored value overflows anything on the way.
+    void storedPositionIsKeptWithinTheWindowSystem_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("largest") << QStringLiteral("2147483647") << QStringLiteral("2147483647")
+                                 << QPoint(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        QTest::newRow("smallest") << QStringLiteral("-2147483648") << QStringLiteral("-2147483648")
+                                  << QPoint(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX);
+        QTest::newRow("off the screen") << QStringLiteral("-4") << QStringLiteral("40000")
+                                        << QPoint(-4, 40000);
+    }
+
+    void storedPositionIsKeptWithinTheWindowSystem()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, top);
+        QFETCH(QPoint, position);
+        {
+            QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
+                        QStringLiteral("Dravel"));
+            s.setValue(QStringLiteral("MF_Left"), left);
+            s.setValue(QStringLiteral("MF_Top"), top);
+        }
+        TMainForm form;
+        QVERIFY(Start(form, QRect(position, QSize(300, 380))));
+        QVERIFY(form.close());
+        QCOMPARE(StoredValue("MF_Left"), QString::number(position.x()));
+        QCOMPARE(StoredValue("MF_Top"), QString::number(position.y()));
+    }
+
     void storedMaximisedStateIsApplied()
     {
         {

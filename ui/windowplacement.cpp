@@ -34,8 +34,10 @@ QSize DesktopSize()
 // places it otherwise, need not tell.
 std::optional<QPoint> ClientPositionOnScreen(const QWidget &window)
 {
+    // The offscreen platform answers as an X application too, without a connection.
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window.windowHandle() || !window.isVisible() || window.devicePixelRatio() != 1)
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection() ||
+        !window.windowHandle() || !window.isVisible() || window.devicePixelRatio() != 1)
         return std::nullopt;
     xcb_connection_t *connection = x11->connection();
     const auto id = static_cast<xcb_window_t>(window.winId());
