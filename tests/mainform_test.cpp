@@ -808,8 +808,8 @@ private slots:
                                  << QPoint(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         QTest::newRow("smallest") << QStringLiteral("-2147483648") << QStringLiteral("-2147483648")
                                   << QPoint(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX);
-        QTest::newRow("off the screen") << QStringLiteral("-4") << QStringLiteral("40000")
-                                        << QPoint(-4, 40000);
+        QTest::newRow("off the screen")
+            << QStringLiteral("-4") << QStringLiteral("40000") << QPoint(-4, 40000);
     }
 
     void storedPositionIsKeptWithinTheWindowSystem()
