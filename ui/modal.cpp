@@ -1,5 +1,7 @@
 #include "modal.h"
 
+#include "framedplace.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -49,7 +51,7 @@ void CentreByFrame(QWidget &window, const QRect &area, const QWidget *guide)
         }
         watch->deleteLater();
         const QPoint topLeft = CentredIn(area, window.size().grownBy(frame));
-        window.setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), window.size()));
+        PlaceFramed(window, QRect(topLeft + QPoint(frame.left(), frame.top()), window.size()));
     });
     watch->start();
 }

@@ -1,5 +1,6 @@
 #include "windowplacement.h"
 
+#include "framedplace.h"
 #include "modal.h"
 
 #include <QGuiApplication>
@@ -7,11 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace dravel {
 
@@ -26,33 +23,6 @@ QSize DesktopSize()
     for (const QScreen *screen : QGuiApplication::screens())
         desktop |= screen->geometry();
     return desktop.isEmpty() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : desktop.size();
-}
-
-// Where the X server has the window's client area now, in screen pixels, or nothing where it
-// cannot be asked (another window system, a scaled screen). Qt's own idea of the position is
-// where it last asked the window to be: a window manager that keeps a window on the screen, or
-// places it otherwise, need not tell.
-std::optional<QPoint> ClientPositionOnScreen(const QWidget &window)
-{
-    // The offscreen platform answers as an X application too, without a connection.
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection() ||
-        !window.windowHandle() || !window.isVisible() || window.devicePixelRatio() != 1)
-        return std::nullopt;
-    xcb_connection_t *connection = x11->connection();
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    const auto free = [](void *reply) { std::free(reply); };
-    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(free)> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), free);
-    if (!geometry)
-        return std::nullopt;
-    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(free)> place(
-        xcb_translate_coordinates_reply(
-            connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr),
-        free);
-    if (!place)
-        return std::nullopt;
-    return QPoint(place->dst_x, place->dst_y);
 }
 
 } // namespace
@@ -232,7 +202,7 @@ void WindowPlacement::ApplyPending()
     pendingWidth_ = pendingHeight_ = pendingLeft_ = pendingTop_ = std::nullopt;
     centreOnRestore_.reset();
     if (HasPosition())
-        window_.setGeometry(QRect(topLeft + QPoint(margins.left(), margins.top()), client));
+        PlaceFramed(window_, QRect(topLeft + QPoint(margins.left(), margins.top()), client));
     else
         window_.resize(client);
 }
