@@ -26,8 +26,8 @@ xcb_connection_t *XConnection(const QWidget &window)
 }
 
 constexpr int SettleInterval = 15; // ms
-constexpr int SettleTicks = 10;    // in the right place this many times in a row: done
-constexpr int MostTicks = 80;
+constexpr int SettleTicks = 40;    // in the right place this many times in a row: done
+constexpr int MostTicks = 200;
 
 } // namespace
 

@@ -133,6 +133,7 @@ class DesktopTest(DravelTestCase):
         self.wait_centred(session.window_by_title(pid, "About Dravel"), "the About box")
         session.key("Return")
         dravel.no_top_level("About Dravel")
+        dravel.focus_main()  # the keys go to the main window only once it is active again
 
         session.key("ctrl+f")
         dravel.top_level("Find Verb", roles=("dialog",))
