@@ -121,37 +121,39 @@ class DesktopTest(DravelTestCase):
 
     def test_dialogs_centred_by_their_frame(self):
         """The About box at its first showing, the Find prompt, the Information box and the
-        error report each open with their outer frame centred on the screen."""
-        dravel = self.dravel(data=fixture("basic.dat")).start()
+        error report each open with their outer frame centred on the screen. Each program opens
+        its dialogs straight after its start: under mutter on a busy machine, Qt does not always
+        take the main window for active again after a dialog closed, and keys then go astray."""
         session = self.session
-        pid = dravel.proc.pid
-        wait_equal(dravel.tree_items, BASIC_TOP, "the data loaded")
-        dravel.focus_main()
 
+        about = self.dravel("about", data=fixture("basic.dat")).start()
+        wait_equal(about.tree_items, BASIC_TOP, "the data loaded")
+        about.focus_main()
         session.key("alt+a")
-        dravel.top_level("About Dravel", roles=("dialog",))
-        self.wait_centred(session.window_by_title(pid, "About Dravel"), "the About box")
-        session.key("Return")
-        dravel.no_top_level("About Dravel")
-        dravel.focus_main()  # the keys go to the main window only once it is active again
+        about.top_level("About Dravel", roles=("dialog",))
+        self.wait_centred(session.window_by_title(about.proc.pid, "About Dravel"), "the About box")
+        about.stop()
 
+        find = self.dravel("find", data=fixture("basic.dat")).start()
+        wait_equal(find.tree_items, BASIC_TOP, "the data loaded")
+        find.focus_main()
         session.key("ctrl+f")
-        dravel.top_level("Find Verb", roles=("dialog",))
-        self.wait_centred(session.window_by_title(pid, "Find Verb"), "the Find prompt")
+        find.top_level("Find Verb", roles=("dialog",))
+        self.wait_centred(session.window_by_title(find.proc.pid, "Find Verb"), "the Find prompt")
         session.type_text("nothing")
         session.key("Return")
-        dravel.no_top_level("Find Verb")
-        self.wait_centred(session.window_by_title(pid, "Information"), "the Information box")
-        expect_not_found(dravel, "nothing")
+        find.no_top_level("Find Verb")
+        self.wait_centred(session.window_by_title(find.proc.pid, "Information"),
+                          "the Information box")
+        expect_not_found(find, "nothing")
+        find.stop()
 
-        os.remove(dravel.data_path)
-        dravel.focus_main()
-        session.key("ctrl+r")
-        box = dravel.top_level("Dravel", roles=("alert", "dialog"), timeout=20)
-        wait_for(lambda: has_state(box, session.pyatspi.STATE_SHOWING), 10, "the report")
-        self.wait_centred(session.window_by_title(pid, "Dravel", "DIALOG"), "the error report")
-        expect_error(dravel, "File not found.")
-        dravel.close()
+        missing = self.dravel("missing").start(expect_window=False)
+        missing.top_level("Dravel", roles=("alert", "dialog"), timeout=20)
+        self.wait_centred(session.window_by_title(missing.proc.pid, "Dravel", "DIALOG"),
+                          "the error report")
+        expect_error(missing, "File not found.")
+        missing.stop()
 
     def test_position_beyond_the_window_system(self):
         """A stored position X cannot place is brought within its range; the close stores where
