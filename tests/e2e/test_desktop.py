@@ -162,6 +162,8 @@ class DesktopTest(DravelTestCase):
                              settings=dict(PLACEMENT, MF_Left="2147483647", MF_Top="-2147483648"))
         dravel.start()
         wait_equal(dravel.tree_items, BASIC_TOP, "the data loaded")
+        # The size is put right once the frame is known; the position is where X has it then.
+        wait_equal(lambda: self.frame(dravel.window)[2:], (420, 400), "the frame's size")
         shown = self.frame(dravel.window)
         dravel.close()
         stored = dravel.read_settings()
