@@ -6,6 +6,10 @@
 #include <iterator>
 #include <optional>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace dravel {
 
 namespace {
@@ -89,12 +93,21 @@ MemoryStatus ParseMemoryStatus(std::string_view meminfo)
 
 MemoryStatus ReadMemoryStatus()
 {
+#if defined(_WIN32)
+    // The 64-bit form of the query: the 32-bit one stops at 4 GB.
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status))
+        return {};
+    return {status.ullTotalPhys, status.ullAvailPhys, static_cast<unsigned>(status.dwMemoryLoad)};
+#else
     std::ifstream file("/proc/meminfo", std::ios::binary);
     if (!file)
         return {};
     const std::string meminfo{std::istreambuf_iterator<char>(file),
                               std::istreambuf_iterator<char>()};
     return ParseMemoryStatus(meminfo);
+#endif
 }
 
 std::string MegabytesText(std::uint64_t bytes)

@@ -20,7 +20,8 @@ struct MemoryStatus {
 // count as zero.
 MemoryStatus ParseMemoryStatus(std::string_view meminfo);
 
-// The memory status right now; all zeros when /proc/meminfo cannot be read.
+// The memory status right now: on Windows from GlobalMemoryStatusEx, elsewhere from
+// /proc/meminfo; all zeros when it cannot be read.
 MemoryStatus ReadMemoryStatus();
 
 // "<bytes / 1,000,000> MB", the remainder dropped.

@@ -1,10 +1,21 @@
 #include "settings/placement.h"
 
+#if defined(_WIN32)
+#include "settings/registrystore.h"
+#else
 #include "settings/placementstore.h"
+#endif
 
 namespace dravel {
 
 namespace {
+
+// The registry on Windows, the settings file elsewhere; the same five values and reading rules.
+#if defined(_WIN32)
+using Store = RegistryStore;
+#else
+using Store = PlacementStore;
+#endif
 
 constexpr std::string_view WidthName = "MF_Width";
 constexpr std::string_view HeightName = "MF_Height";
@@ -16,7 +27,7 @@ constexpr std::string_view MaximizedName = "MF_Maximized";
 
 void LoadPlacementInto(PlacementTarget &target)
 {
-    const PlacementStore store;
+    const Store store;
     if (store.ReadFlag(MaximizedName, false)) {
         target.SetMaximized();
         return;
@@ -31,7 +42,7 @@ void LoadPlacementInto(PlacementTarget &target)
 
 void SavePlacementFrom(const PlacementTarget &target)
 {
-    PlacementStore store;
+    Store store;
     store.WriteInteger(WidthName, target.Width());
     store.WriteInteger(HeightName, target.Height());
     if (target.HasPosition()) {

@@ -251,10 +251,10 @@ void AboutTest::layoutScalesWithTheFont()
     QVERIFY2(ratio > 1.5, qPrintable(QString::number(ratio)));
     // Both sizes are rounded to whole pixels, and so is every edge: a pixel off in the small box
     // can be ratio pixels off in the large one.
-    const auto near = [ratio](int big, int small) {
+    const auto nearly = [ratio](int big, int small) {
         return std::abs(big - small * ratio) <= 1 + ratio;
     };
-    QVERIFY(near(large.form.height(), normal.form.height()));
+    QVERIFY(nearly(large.form.height(), normal.form.height()));
     QCOMPARE(large.form.minimumSize(), large.form.size());
     QCOMPARE(large.form.maximumSize(), large.form.size());
 
@@ -270,13 +270,13 @@ void AboutTest::layoutScalesWithTheFont()
         const bool right = label && (label->alignment() & Qt::AlignRight);
         const int edge = right ? a.x() + a.width() : a.x();
         const int bigEdge = right ? b.x() + b.width() : b.x();
-        QVERIFY2(near(bigEdge, edge), qPrintable(name));
+        QVERIFY2(nearly(bigEdge, edge), qPrintable(name));
         const bool etchedLine = !label && qobject_cast<const QFrame *>(control);
         if (!etchedLine)
-            QVERIFY2(near(b.y(), a.y()), qPrintable(name));
-        QVERIFY2(near(b.y() + b.height(), a.y() + a.height()), qPrintable(name));
+            QVERIFY2(nearly(b.y(), a.y()), qPrintable(name));
+        QVERIFY2(nearly(b.y() + b.height(), a.y() + a.height()), qPrintable(name));
         if (!label || label->text().isEmpty())
-            QVERIFY2(near(b.width(), a.width()), qPrintable(name));
+            QVERIFY2(nearly(b.width(), a.width()), qPrintable(name));
     }
 }
 

@@ -26,6 +26,10 @@
 #include <memory>
 #include <string>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace dravel::test {
 
 // What a window test runs in: the data file beside the test's own executable, where Dravel
@@ -39,6 +43,46 @@ public:
     }
     ~WindowTestEnvironment() { std::filesystem::remove_all(dataPath_); }
 
+#if defined(_WIN32)
+    // No settings for the next test case: Dravel's registry key is removed (the tests run in a
+    // wine prefix of their own).
+    void ResetSettings()
+    {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
+                  QStringLiteral("Dravel"))
+            .clear();
+    }
+    // Stores lines of the form name=value as string values of Dravel's key, but a value
+    // written "@ByteArray(...)" as raw bytes (REG_BINARY), as the settings file spells one.
+    bool WriteSettings(const QByteArray &lines) const
+    {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Pennick\\Dravel", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return false;
+        bool written = true;
+        for (const QByteArray &line : lines.split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals < 0)
+                continue;
+            const QByteArray name = line.left(equals);
+            QByteArray value = line.mid(equals + 1);
+            DWORD type = REG_SZ;
+            if (value.startsWith("@ByteArray(") && value.endsWith(')')) {
+                type = REG_BINARY;
+                value = value.mid(11, value.size() - 12);
+            } else {
+                value.append('\0');
+            }
+            written = written &&
+                      RegSetValueExA(key, name.constData(), 0, type,
+                                     reinterpret_cast<const BYTE *>(value.constData()),
+                                     static_cast<DWORD>(value.size())) == ERROR_SUCCESS;
+        }
+        RegCloseKey(key);
+        return written;
+    }
+#else
     // A fresh settings directory for the next test case.
     void ResetSettings()
     {
@@ -56,6 +100,7 @@ public:
         const QByteArray text = "[General]\n" + lines;
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
     }
+#endif
 
     const std::string &DataPath() const { return dataPath_; }
     void WriteData(const std::string &bytes) const

@@ -31,8 +31,10 @@
 #include <optional>
 #include <string>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 using namespace dravel;
 
@@ -46,6 +48,7 @@ const std::string Sample =
     "strcpy(char *d, const char *s)|Copies s.\r\n.Math\r\nsin(double x)|Sine.\r\n"
     "EOF\r\n";
 
+#if !defined(_WIN32)
 // Address and leak sanitizers reserve terabytes of address space, so a lowered RLIMIT_AS stops
 // them rather than the program's own allocations.
 #if defined(__SANITIZE_ADDRESS__)
@@ -68,6 +71,7 @@ rlim_t AddressSpaceInUse()
     statm >> pages;
     return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
 }
+#endif
 
 } // namespace
 
@@ -244,6 +248,9 @@ private slots:
         QFETCH(QByteArray, chosen);
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, expected);
+#if defined(_WIN32) // one window system there: no -platform is added
+        expected = {QStringLiteral("dravel")};
+#endif
         const QByteArray before = qgetenv("QT_QPA_PLATFORM");
         qputenv("QT_QPA_PLATFORM", chosen);
         std::vector<std::string> storage;
@@ -497,6 +504,9 @@ private slots:
     // that point does, and the window goes on to load a file that fits.
     void outOfMemoryIsReportedAndTheWindowGoesOn()
     {
+#if defined(_WIN32)
+        QSKIP("Windows sets no address-space limit that a test could lower");
+#else
         if (!AddressSpaceLimitWorks)
             QSKIP("a sanitizer's own address-space reservations defeat a lowered RLIMIT_AS");
         TMainForm form;
@@ -544,6 +554,7 @@ private slots:
             QString::fromStdString(outcome),
             QStringLiteral("Out of memory. 3 shut sin(double x); Out of memory. 3 open (no line); "
                            "6 strlen(const char *s)"));
+#endif
     }
 
     void errorReportAppendsAFullStop_data()
@@ -849,6 +860,10 @@ private slots:
 
     void failedSaveKeepsTheWindowOpen()
     {
+#if defined(_WIN32)
+        QSKIP("a registry key cannot be made unwritable here; the registry store's own tests "
+              "cover its failures");
+#else
         TMainForm form;
         const test::MainWindowParts w(form);
         QVERIFY(Start(form));
@@ -862,6 +877,7 @@ private slots:
         QVERIFY(form.isVisible());
         QVERIFY(QFile::remove(blocker.fileName()));
         QVERIFY(form.close());
+#endif
     }
 
     void alwaysOnTopToggleKeepsTheWindowsState()

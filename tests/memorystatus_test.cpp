@@ -90,8 +90,8 @@ TEST(MemoryStatus, ParsesMeminfo)
 
 TEST(MemoryStatus, ReadsThisMachinesMemory)
 {
-#ifndef __linux__
-    GTEST_SKIP() << "the memory status comes from /proc/meminfo";
+#if !defined(__linux__) && !defined(_WIN32)
+    GTEST_SKIP() << "the memory status comes from /proc/meminfo or GlobalMemoryStatusEx";
 #endif
     const MemoryStatus status = ReadMemoryStatus();
     EXPECT_GT(status.total, 0u);

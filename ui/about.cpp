@@ -28,6 +28,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <shellapi.h>
+#endif
 #include <string>
 #include <utility>
 
@@ -279,7 +285,14 @@ void TAboutForm::FormActivate()
 void TAboutForm::urlClick()
 {
     // Whether a browser could be started is not reported; the box stays open either way.
+#if defined(_WIN32)
+    // The shell's default operation on the address: the browser the user associates with it.
+    char address[80] = {};
+    std::memcpy(address, HomePageAddress, sizeof HomePageAddress);
+    static_cast<void>(ShellExecuteA(nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL));
+#else
     static_cast<void>(QDesktopServices::openUrl(QUrl(QLatin1String(HomePageAddress))));
+#endif
 }
 
 void TAboutForm::OKButtonClick()

@@ -3,7 +3,9 @@
 #include "appresources.h"
 #include "appstyle.h"
 #include "base/programfacts.h"
+#if !defined(_WIN32)
 #include "settings/placementstore.h"
+#endif
 
 #include <QApplication>
 
@@ -14,8 +16,10 @@ ApplicationArguments::ApplicationArguments(int argc, char **argv)
     // The program's name alone: Dravel reads no arguments, and Qt must not read the user's
     // either (-reverse, -style, -qwindowtitle, -qwindowgeometry would change the window).
     values_.emplace_back(argc > 0 && argv[0] ? argv[0] : "dravel");
+#if !defined(_WIN32) // Windows has its one platform, "windows"
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         values_.insert(values_.end(), {"-platform", "xcb;wayland"});
+#endif
     for (std::string &value : values_)
         pointers_.push_back(value.data());
     count_ = static_cast<int>(values_.size());
@@ -31,7 +35,9 @@ void SetUpApplication()
     QGuiApplication::setDesktopFileName(QLatin1String(DesktopId));
     QApplication::setWindowIcon(ProgramIcon());
     QApplication::setStyle(new TAppStyle);
+#if !defined(_WIN32) // the registry needs no place
     PlaceSettingsWhenHomeIsUnknown();
+#endif
 }
 
 } // namespace dravel

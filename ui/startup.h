@@ -11,8 +11,9 @@ namespace dravel {
 // a Wayland desktop Qt would otherwise pick native Wayland, where a window can neither stay on
 // top nor learn or set its position. Qt tries the list in order, so XWayland is used when it
 // answers and native Wayland only when no X server does. An argument rather than the
-// environment, so that nothing the program starts (the browser) inherits the choice. Both must
-// outlive the application object.
+// environment, so that nothing the program starts (the browser) inherits the choice. On
+// Windows, whose one window system is "windows", no -platform is added. Both must outlive the
+// application object.
 class ApplicationArguments {
 public:
     ApplicationArguments(int argc, char **argv);
