@@ -460,6 +460,11 @@ void AboutTest::homePageLink()
     QFETCH(bool, releasedOnLink);
     QFETCH(bool, opens);
 
+#if defined(_WIN32)
+    // There the click goes to the shell, which would start the user's browser.
+    if (opens)
+        QSKIP("the shell opens the address in a browser");
+#endif
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     const auto unset =

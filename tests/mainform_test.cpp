@@ -495,7 +495,11 @@ private slots:
         std::filesystem::create_directory(env_->DataPath());
         auto report = CollectReport();
         w.ReloadDataFile1->trigger();
+#if defined(_WIN32) // Windows refuses to open a directory as a file
+        QCOMPARE(report->text, QStringLiteral("File access denied."));
+#else
         QCOMPARE(report->text, QStringLiteral("I/O error 21."));
+#endif
         QCOMPARE(w.NodeCount(), 0);
     }
 

@@ -1,7 +1,17 @@
 # On Windows (under wine, in the test run's own wine prefix) a window test runs on the offscreen
 # platform, which a static Qt links only when asked to, with the fonts from the Linux side. Wine
 # passes no QT_* variable on; it hands WINEQT_X on as QT_X. The window's settings are the
-# registry's one key, so the window tests take turns.
+# registry's one key, so the window tests take turns. (A path in the platform's options has no
+# drive letter, the options being separated by colons: the test runs on wine's drive of "/".)
+function(dravel_add_qt_test name)
+    if(WIN32)
+        add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine-qtest.sh ${DRAVEL_WINE}
+                                      $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
+endfunction()
+
 function(dravel_offscreen_under_wine name platform)
     qt_import_plugins(${name} INCLUDE Qt6::QOffscreenIntegrationPlugin)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK dravel_registry
@@ -16,7 +26,7 @@ function(dravel_add_window_test name)
     add_executable(${name} ${ARGN} guitestutil.h)
     set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${dir})
     target_link_libraries(${name} PRIVATE dravel_ui Qt6::Test dravel_qt_defaults dravel_test_support)
-    add_test(NAME ${name} COMMAND ${name})
+    dravel_add_qt_test(${name})
     if(WIN32)
         dravel_offscreen_under_wine(${name} offscreen)
     else()
