@@ -65,7 +65,10 @@ options=(
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_textmarkdownreader=OFF
     -DFEATURE_system_jpeg=OFF
 )
-hash=$(printf '%s\n' "${options[@]}" "$toolchain_text" | sha256sum | cut -c1-12)
+# What the prefix holds besides Qt's own installation (the licence texts below): raise it when
+# that changes, so that a new prefix is made.
+layout=2
+hash=$(printf '%s\n' "${options[@]}" "$toolchain_text" "layout $layout" | sha256sum | cut -c1-12)
 cache=${DRAVEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dravel}
 prefix=$cache/qt-windows-${qt_version//[^A-Za-z0-9.]/_}-gcc$gcc_version-$hash
 stamp=$prefix/.dravel-complete
@@ -114,15 +117,28 @@ configured=$SECONDS
 cmake --build "$work/build" --parallel "${DRAVEL_QT_JOBS:-$(nproc)}" >&2
 cmake --install "$work/build" >/dev/null
 
-# The licence texts of Qt and of the third-party code compiled into it, for whoever ships a
-# program linked with this Qt.
+# The licence texts of Qt and of the third-party code in its source tree, each part's
+# attribution (qt_attribution.json) with the files it names, for whoever ships a program linked
+# with this Qt; and Debian's copyright file of the source package.
 licenses=$prefix/share/licenses
 mkdir -p "$licenses/3rdparty"
-cp "$work/src"/LICENSES/* "$licenses/" 2>/dev/null || cp "$work/src"/LICENSE.* "$licenses/"
+cp "$work/src"/LICENSES/* "$licenses/"
 cp "$work/src/debian/copyright" "$licenses/debian-copyright"
-(cd "$work/src/src/3rdparty" &&
-    find . \( -iname 'LICENSE*' -o -iname 'COPYING*' -o -iname 'qt_attribution.json' \) -type f |
-    while read -r f; do mkdir -p "$licenses/3rdparty/$(dirname "$f")"; cp "$f" "$licenses/3rdparty/$f"; done)
+python3 - "$work/src/src/3rdparty" "$licenses/3rdparty" <<'PY'
+import json, pathlib, shutil, sys
+source, target = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+for attribution in sorted(source.glob("*/qt_attribution.json")):
+    part = attribution.parent
+    entries = json.loads(attribution.read_text(), strict=False)
+    files = {attribution}
+    for entry in entries if isinstance(entries, list) else [entries]:
+        names = entry.get("LicenseFiles") or [entry.get("LicenseFile")]
+        files |= {part / name for name in names if name}
+    for f in files:
+        destination = target / f.relative_to(source)
+        destination.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(f, destination)
+PY
 echo "$qt_version" >"$prefix/.dravel-qt-version"
 touch "$stamp"
 echo "Qt for Windows: configure $((configured - start)) s, build and install $((SECONDS - configured)) s," \

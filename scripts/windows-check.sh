@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Cross-builds Dravel's Qt-free code (base/, refdata/ and their tests) for 64-bit Windows into
-# build-windows/ (or $DRAVEL_WINDOWS_BUILD_DIR), warnings as errors, and runs the test suite
-# under wine in a temporary wine prefix that is removed again, with every wine process in it.
-# Installs the cross compiler, wine and GoogleTest's sources when missing.
+# Cross-builds all of Dravel for 64-bit Windows into build-windows/ (or
+# $DRAVEL_WINDOWS_BUILD_DIR), warnings as errors, against a static Qt built from Debian's qtbase
+# source (scripts/build-qt-windows.sh, cached outside the tree; built first when missing), and
+# runs under wine, in a temporary wine prefix that is removed again with every wine process in
+# it: the test suite (the window's suites on the offscreen platform), then dravel.exe itself on
+# an X server of its own (tests/wine-smoke.sh). Installs the cross compiler, wine, GoogleTest's
+# sources and the X tools when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest cmake ninja-build)
+packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest cmake ninja-build dpkg-dev
+          xvfb openbox xdotool xclip x11-utils imagemagick fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -24,14 +28,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo[@]}" flock "$lock" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-dir=${DRAVEL_WINDOWS_BUILD_DIR:-build-windows}
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DDRAVEL_BUILD_UI=OFF -DDRAVEL_WERROR=ON
-cmake --build "$dir"
+qt=$(scripts/build-qt-windows.sh)
 
-# A prefix of our own: nothing of the user's wine setup is used or changed. Without a display
-# wine shows nothing; the Mono and Gecko installers it would offer are switched off.
+# A prefix of our own: nothing of the user's wine setup is used or changed. Made before the
+# build, since wine may run during it. Without a display wine shows nothing; the Mono and Gecko
+# installers it would offer are switched off.
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/dravel-wine-XXXXXX")
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 unset DISPLAY WAYLAND_DISPLAY
@@ -47,4 +48,12 @@ trap cleanup EXIT
 wineserver -p
 wineboot --init
 
+dir=${DRAVEL_WINDOWS_BUILD_DIR:-build-windows}
+# Qt's toolchain file finds the Windows Qt and its host tools, then reads Dravel's.
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DDRAVEL_WERROR=ON
+cmake --build "$dir"
+
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+tests/wine-smoke.sh "$dir/bin/dravel.exe"
