@@ -97,8 +97,8 @@ void RegistryStore::WriteInteger(std::string_view name, int value)
     // The values sit in the store's key itself: "making sure of" it opens that same key.
     {
         OpenedKey created;
-        if (RegCreateKeyExA(key_, "", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, created.Out(), nullptr) != ERROR_SUCCESS)
+        if (RegCreateKeyExA(key_, "", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            created.Out(), nullptr) != ERROR_SUCCESS)
             throw Failure("Failed to create key ");
     }
     OpenedKey key;

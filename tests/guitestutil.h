@@ -74,10 +74,9 @@ public:
             } else {
                 value.append('\0');
             }
-            written = written &&
-                      RegSetValueExA(key, name.constData(), 0, type,
-                                     reinterpret_cast<const BYTE *>(value.constData()),
-                                     static_cast<DWORD>(value.size())) == ERROR_SUCCESS;
+            written = written && RegSetValueExA(key, name.constData(), 0, type,
+                                                reinterpret_cast<const BYTE *>(value.constData()),
+                                                static_cast<DWORD>(value.size())) == ERROR_SUCCESS;
         }
         RegCloseKey(key);
         return written;
@@ -89,7 +88,10 @@ public:
         settingsDir_ = std::make_unique<QTemporaryDir>();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
     }
-    QString SettingsPath(const QString &name) const { return settingsDir_->filePath(name); }
+    QString SettingsPath(const QString &name) const
+    {
+        return settingsDir_->filePath(name);
+    }
     // Writes the settings file by hand, with lines as its [General] section; whether it was
     // written whole.
     bool WriteSettings(const QByteArray &lines) const
@@ -102,7 +104,10 @@ public:
     }
 #endif
 
-    const std::string &DataPath() const { return dataPath_; }
+    const std::string &DataPath() const
+    {
+        return dataPath_;
+    }
     void WriteData(const std::string &bytes) const
     {
         std::filesystem::remove_all(dataPath_);

@@ -61,8 +61,8 @@ protected:
         DWORD type = 0;
         char data[64];
         DWORD size = sizeof data;
-        if (RegGetValueA(HKEY_CURRENT_USER, path_.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND,
-                         &type, data, &size) != ERROR_SUCCESS)
+        if (RegGetValueA(HKEY_CURRENT_USER, path_.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type,
+                         data, &size) != ERROR_SUCCESS)
             return std::nullopt;
         return std::pair{type, std::string(data, size)};
     }
@@ -112,9 +112,12 @@ TEST_F(RegistryStoreTest, ReadsTextsOfEitherStringTypeAndTheDefaultOtherwise)
         {REG_SZ, "   640\0"sv, 640},
         {REG_SZ, "$280\0"sv, 640},
         {REG_SZ, "-4\0"sv, -4},
-        {REG_SZ, "640"sv, 640},           // no NUL at all
-        {REG_SZ, "64\0" "0\0"sv, 64},     // the text ends at its first NUL
-        {REG_SZ, "640 \0"sv, 300},        // a trailing blank
+        {REG_SZ, "640"sv, 640}, // no NUL at all
+        {REG_SZ,
+         "64\0"
+         "0\0"sv,
+         64},                      // the text ends at its first NUL
+        {REG_SZ, "640 \0"sv, 300}, // a trailing blank
         {REG_SZ, "640px\0"sv, 300},
         {REG_SZ, "wide\0"sv, 300},
         {REG_SZ, "12345678901\0"sv, 300}, // eleven digits
@@ -139,10 +142,8 @@ TEST_F(RegistryStoreTest, DataOfAnyOtherTypeFails)
         DWORD type;
         std::string_view data;
     } cases[] = {
-        {REG_DWORD, "\x80\x02\0\0"sv},
-        {REG_QWORD, "\x80\x02\0\0\0\0\0\0"sv},
-        {REG_BINARY, "640\0"sv},
-        {REG_MULTI_SZ, "640\0\0"sv},
+        {REG_DWORD, "\x80\x02\0\0"sv}, {REG_QWORD, "\x80\x02\0\0\0\0\0\0"sv},
+        {REG_BINARY, "640\0"sv},       {REG_MULTI_SZ, "640\0\0"sv},
         {REG_NONE, "640\0"sv},
     };
     for (const auto &c : cases) {
@@ -164,8 +165,8 @@ TEST_F(RegistryStoreTest, FlagsAreWholeNumbers)
         bool fallback;
         bool value;
     } cases[] = {
-        {"1\0"sv, false, true},  {"2\0"sv, false, true},   {"-1\0"sv, false, true},
-        {"0\0"sv, true, false},  {"yes\0"sv, false, false}, {"yes\0"sv, true, true},
+        {"1\0"sv, false, true}, {"2\0"sv, false, true},    {"-1\0"sv, false, true},
+        {"0\0"sv, true, false}, {"yes\0"sv, false, false}, {"yes\0"sv, true, true},
         {"\0"sv, false, false},
     };
     for (const auto &c : cases) {

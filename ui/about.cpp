@@ -29,13 +29,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #if defined(_WIN32)
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <shellapi.h>
 #endif
-#include <string>
-#include <utility>
 
 namespace dravel {
 
