@@ -82,6 +82,26 @@ TEST_F(RegistryStoreTest, CreatingTheStoreCreatesTheKeyAndThePathToIt)
     EXPECT_FALSE(Stored("MF_Width"));
 }
 
+// A key that cannot be made (here a name longer than the registry allows) is not reported: the
+// values are read and written in HKEY_CURRENT_USER itself.
+TEST_F(RegistryStoreTest, WithoutItsKeyTheStoreUsesTheUsersRoot)
+{
+    const std::string name = "DravelTestsRootValue";
+    RegDeleteValueA(HKEY_CURRENT_USER, name.c_str());
+    {
+        RegistryStore store(branch_ + "\\" + std::string(300, 'k'));
+        store.WriteInteger(name, 640);
+        EXPECT_EQ(store.ReadInteger(name, 300), 640);
+    }
+    char data[16];
+    DWORD size = sizeof data;
+    EXPECT_EQ(
+        RegGetValueA(HKEY_CURRENT_USER, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, data, &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(std::string(data, size), "640\0"s);
+    RegDeleteValueA(HKEY_CURRENT_USER, name.c_str());
+}
+
 TEST_F(RegistryStoreTest, WritesDecimalTextsWithTheirNul)
 {
     Put("MF_Left", REG_DWORD, "\x07\0\0\0"sv); // replaced, whatever its type
