@@ -50,6 +50,9 @@ from its home page, https://pennick.example/dravel/, and its README says how to 
 Windows (scripts/build-qt-windows.sh builds the Qt, scripts/windows-zip.sh this download).
 Build your Qt statically with the same configure options and build Dravel against it.
 
+Portions of this software are copyright (C) 2022 The FreeType Project
+(https://freetype.org). All rights reserved.
+
 3rdparty/ holds the attributions and licence texts of the third-party code in Qt's source
 that dravel.exe contains (each part's qt_attribution.json names its licence);
 debian-copyright.txt is the copyright file of Debian's qt6-base source package.
