@@ -70,6 +70,10 @@ int ExecAnswered(TAboutForm &form, const std::function<void(QWidget *modal)> &an
         answer(modal);
         if (form.isVisible())
             QTest::mouseClick(OKButton(form), Qt::LeftButton);
+        // A key click processes events itself: on Windows that takes the wake-up meant for the
+        // box's own loop, which would then sleep until some later event. A posted one wakes it.
+        QMetaObject::invokeMethod(
+            qApp, [] {}, Qt::QueuedConnection);
     });
     return form.exec();
 }
