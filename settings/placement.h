@@ -33,8 +33,10 @@ public:
 void LoadPlacementInto(PlacementTarget &target);
 
 // Stores MF_Width, MF_Height, MF_Top, MF_Left and MF_Maximized, all in one write of the store:
-// either all of them are stored or, on a failure (dravel::Failure, naming MF_Width), none.
-// A target without a position leaves the stored MF_Top and MF_Left as they are.
+// either all of them are stored or, on a failure (dravel::Failure, naming MF_Width), none. In
+// the Windows registry each value is written in turn instead: a failure names its value and
+// leaves the earlier ones stored. A target without a position leaves the stored MF_Top and
+// MF_Left as they are.
 void SavePlacementFrom(const PlacementTarget &target);
 
 } // namespace dravel

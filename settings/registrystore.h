@@ -38,6 +38,9 @@ public:
     void WriteInteger(std::string_view name, int value);
     // Stores "1" or "0" the same way.
     void WriteFlag(std::string_view name, bool value);
+    // Nothing: in the registry each value is stored as it is written, so a failure stops at that
+    // value with the earlier ones stored.
+    void Commit() {}
 
 private:
     std::optional<std::string> ReadText(const std::string &name) const;

@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#if !defined(_WIN32)
 #include <xcb/xcb.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +15,18 @@
 
 namespace dravel {
 
+#if defined(_WIN32)
+// No X server: Windows puts the window where Qt asks and tells Qt where it is.
+std::optional<QPoint> ClientPositionOnScreen(const QWidget &)
+{
+    return std::nullopt;
+}
+
+void PlaceFramed(QWidget &window, const QRect &client)
+{
+    window.setGeometry(client);
+}
+#else
 namespace {
 
 xcb_connection_t *XConnection(const QWidget &window)
@@ -85,5 +99,7 @@ void PlaceFramed(QWidget &window, const QRect &client)
     });
     watch->start();
 }
+
+#endif
 
 } // namespace dravel
