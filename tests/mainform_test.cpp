@@ -839,6 +839,12 @@ private slots:
             s.setValue(QStringLiteral("MF_Top"), top);
         }
         TMainForm form;
+#if defined(_WIN32)
+        // Seen under wine: the window's frame comes to stand 2 pixels right of a negative left
+        // edge asked for (the offscreen platform of Qt's Windows build).
+        if (position.x() < 0)
+            QEXPECT_FAIL("", "a negative left edge lands 2 pixels off on offscreen Windows", Abort);
+#endif
         QVERIFY(Start(form, QRect(position, QSize(300, 380))));
         QVERIFY(form.close());
         QCOMPARE(StoredValue("MF_Left"), QString::number(position.x()));
