@@ -13,15 +13,16 @@ set -euo pipefail
 # libxkbcommon-dev answers the XKB look-up that Qt's Gui package makes while configuring;
 # without it, CMake prints "Could NOT find XKB", which is harmless for Dravel but reads like an
 # error.
-# librsvg2-bin draws the larger installed icons from the scalable one at build time.
+# librsvg2-bin draws the larger installed icons from the scalable one at build time; `cpack -G
+# DEB` runs file(1) on what it packages.
 # The end-to-end suite runs its window tests under the window managers people use: openbox,
 # mutter (on X and as a Wayland compositor), kwin_x11 with its breeze frame and kglobalaccel
 # (which takes kwin's Alt+F4), xfwm4 and weston; wmctrl restores a maximised window as a
 # pager does.
 run=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-     libxkbcommon-dev librsvg2-bin libxcb1-dev)
+     libxkbcommon-dev librsvg2-bin libxcb1-dev file)
 test=("${run[@]}" libgtest-dev libgmock-dev
-      desktop-file-utils appstream dpkg-dev lintian man-db
+      desktop-file-utils appstream dpkg-dev debhelper lintian man-db
       xvfb xdotool openbox xclip x11-utils dbus at-spi2-core python3-pyatspi imagemagick
       fonts-dejavu-core weston xwayland qt6-wayland clang-format
       mutter kwin-x11 kwin-style-breeze libkf5globalaccel-bin xfwm4 wmctrl)

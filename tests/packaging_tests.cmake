@@ -15,7 +15,11 @@ add_test(NAME packaging.install
 add_test(NAME packaging.deb
     COMMAND ${packaging_dir}/check-deb.sh ${CMAKE_BINARY_DIR} ${packaging_work}/deb
             ${PROJECT_VERSION} ${DRAVEL_HARDENING})
+# A packager's plain configure.
+add_test(NAME packaging.configure
+    COMMAND ${packaging_dir}/check-configure.sh ${packaging_work}/configure)
 set_tests_properties(packaging.desktop_entry packaging.metainfo packaging.install packaging.deb
+                     packaging.configure
     PROPERTIES LABELS packaging)
 string(REPLACE ";" " " icon_sizes "${DRAVEL_ICON_SIZES}")
 set_tests_properties(packaging.install packaging.deb PROPERTIES ENVIRONMENT "DRAVEL_ICON_SIZES=${icon_sizes}")
