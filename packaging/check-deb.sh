@@ -73,6 +73,11 @@ head -n1 <(gzip -dc "$doc/doc/dravel/changelog.gz") | grep -q "^dravel ($version
     fail "the changelog starts '$(gzip -dc "$doc/doc/dravel/changelog.gz" | head -n1)'"
 gzip -dc "$doc/man/man1/dravel.1.gz" | grep -q "^\.TH DRAVEL 1 .*\"Dravel $version\"" ||
     fail "the manual page does not name version $version"
+# The metainfo's newest release is this version, with the date of its changelog entry.
+released=$(date -u -d "$(dpkg-parsechangelog -l "$here/changelog" -S Date)" +%F)
+grep -A1 '<releases>' "$doc/metainfo/$id.metainfo.xml" |
+    grep -q "<release version=\"$version\" date=\"$released\"/>" ||
+    fail "the metainfo's newest release is not $version of $released"
 
 # The data file is a conffile: installed into a private dpkg root, then edited there, it keeps
 # the edit when the package is installed again. dpkg needs root for that; other users skip it.
@@ -97,7 +102,7 @@ cmp -s "$source/data/dravel.dat" "$work/root/etc/dravel/dravel.dat" || fail "the
 # In the private root the link points into that root, as it does into / when installed.
 ln -sfn "$work/root/etc/dravel/dravel.dat" "$work/root/usr/lib/dravel/dravel.dat"
 cmp -s "$here/$id.desktop" "$work/root/usr/share/applications/$id.desktop" || fail "the packaged desktop entry differs"
-cmp -s "$here/$id.metainfo.xml" "$work/root/usr/share/metainfo/$id.metainfo.xml" || fail "the packaged metainfo differs"
+cmp -s "$build/packaging/$id.metainfo.xml" "$work/root/usr/share/metainfo/$id.metainfo.xml" || fail "the packaged metainfo differs"
 "$here/check-icons.sh" "$work/root/usr/share/icons/hicolor" "$id"
 
 # The first category of the bundled data: its first line that starts with ".", without the dots.

@@ -9,7 +9,7 @@ add_test(NAME packaging.desktop_entry
 # (pennick.example) has a top-level name that is reserved rather than a known one.
 add_test(NAME packaging.metainfo
     COMMAND appstreamcli validate --no-net --strict --override=cid-maybe-not-rdns=pedantic
-            ${packaging_dir}/example.pennick.Dravel.metainfo.xml)
+            ${CMAKE_BINARY_DIR}/packaging/example.pennick.Dravel.metainfo.xml)
 add_test(NAME packaging.install
     COMMAND ${packaging_dir}/check-install.sh ${CMAKE_BINARY_DIR} ${packaging_work}/install)
 add_test(NAME packaging.deb
