@@ -32,7 +32,17 @@ selecting a function shows its call form and description. It can search
 the tree, copy a call form and reload the list after it was edited. The
 bundled list is a quick reference of the C standard library.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/conffiles)
+# The control files get Debian's modes whatever the source file's mode (the builder's umask).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # dpkg-shlibdeps works out the Qt 6 libraries (and the rest) the program links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# Two packages of one commit are the same bytes, whoever makes them: every time stamp in the
+# package is SOURCE_DATE_EPOCH, which cpack takes from the environment or, when it is not set
+# there, from the source (packaging/cpack-time.cmake), and the modes of the ar archive's members
+# are set after the umask chose them (packaging/cpack-ar-modes.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-time.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack-ar-modes.cmake)
+set(CPACK_DRAVEL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 
 include(CPack)
