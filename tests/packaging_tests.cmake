@@ -18,8 +18,13 @@ add_test(NAME packaging.deb
 # A packager's plain configure.
 add_test(NAME packaging.configure
     COMMAND ${packaging_dir}/check-configure.sh ${packaging_work}/configure)
+# The Debian source package of the last commit (uncommitted changes are not in it), built twice;
+# it builds with every core, so it runs alone.
+add_test(NAME packaging.source_package
+    COMMAND ${packaging_dir}/check-source-package.sh ${packaging_work}/source-package ${PROJECT_VERSION})
+set_tests_properties(packaging.source_package PROPERTIES RUN_SERIAL ON)
 set_tests_properties(packaging.desktop_entry packaging.metainfo packaging.install packaging.deb
-                     packaging.configure
+                     packaging.configure packaging.source_package
     PROPERTIES LABELS packaging)
 string(REPLACE ";" " " icon_sizes "${DRAVEL_ICON_SIZES}")
 set_tests_properties(packaging.install packaging.deb PROPERTIES ENVIRONMENT "DRAVEL_ICON_SIZES=${icon_sizes}")
