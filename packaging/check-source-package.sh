@@ -3,7 +3,8 @@
 # packager would, from a copy of the tree that does not depend on the builder: the source tarball
 # of scripts/source-tarball.sh (its files stored rw-rw-r--) and the commit's debian/, unpacked and
 # built under umask 002. Checks that
-# - the version of debian/changelog is the project's, debian/copyright is packaging/copyright;
+# - the version of debian/changelog is the project's, debian/copyright is packaging/copyright,
+#   whose licence LICENSE holds;
 # - lintian finds no error and no warning in the source package and the binary packages;
 # - the package has the CPack package's layout (but for the changelog's name and the lintian
 #   override), the conffile and a -dbgsym package, and its program starts and shows the bundled
@@ -30,6 +31,10 @@ debian_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 [ "${debian_version%-*}" = "$version" ] ||
     fail "debian/changelog's newest entry is $debian_version, not for version $version"
 cmp -s "$source/debian/copyright" "$here/copyright" || fail "debian/copyright differs from packaging/copyright"
+# LICENSE is the copyright file's licence text.
+diff <(sed -n '/^ Permission/,/^$/p' "$here/copyright" | sed 's/^ //; s/^\.$//' | grep -v '^$' ) \
+     <(sed -n '/^Permission/,$p' "$source/LICENSE" | grep -v '^$') >/dev/null ||
+    fail "LICENSE is not the MIT licence of packaging/copyright"
 
 tarball=$("$source/scripts/source-tarball.sh" "$work" 2>/dev/null)
 [ "$(basename "$tarball")" = "dravel_$version.orig.tar.gz" ] || fail "the tarball is $tarball"
