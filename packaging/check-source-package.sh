@@ -26,6 +26,10 @@ rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 unset SOURCE_DATE_EPOCH
+# A limit on the build's jobs holds for the package builds too.
+if [ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ]; then
+    export DEB_BUILD_OPTIONS="parallel=$CMAKE_BUILD_PARALLEL_LEVEL"
+fi
 
 debian_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 [ "${debian_version%-*}" = "$version" ] ||
@@ -93,7 +97,7 @@ mv "$deb" "$dbgsym" "$work/first/"
 (
     umask 022
     cd "$tree"
-    DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b >"$work/build-nocheck.log" 2>&1
+    DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} nocheck" dpkg-buildpackage -us -uc -b >"$work/build-nocheck.log" 2>&1
 ) || { tail -n 60 "$work/build-nocheck.log"; fail "dpkg-buildpackage with nocheck"; }
 ! grep -q 'ctest' "$work/build-nocheck.log" || fail "the nocheck build ran tests"
 for package in "$deb" "$dbgsym"; do
