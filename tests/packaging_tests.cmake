@@ -15,6 +15,10 @@ add_test(NAME packaging.install
 add_test(NAME packaging.deb
     COMMAND ${packaging_dir}/check-deb.sh ${CMAKE_BINARY_DIR} ${packaging_work}/deb
             ${PROJECT_VERSION} ${DRAVEL_HARDENING})
+# The README's order and the manual page's sections.
+add_test(NAME packaging.docs
+    COMMAND ${packaging_dir}/check-docs.sh ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+            ${CMAKE_BINARY_DIR}/packaging/doc/dravel.1)
 # A packager's plain configure.
 add_test(NAME packaging.configure
     COMMAND ${packaging_dir}/check-configure.sh ${packaging_work}/configure)
@@ -24,7 +28,7 @@ add_test(NAME packaging.source_package
     COMMAND ${packaging_dir}/check-source-package.sh ${packaging_work}/source-package ${PROJECT_VERSION})
 set_tests_properties(packaging.source_package PROPERTIES RUN_SERIAL ON)
 set_tests_properties(packaging.desktop_entry packaging.metainfo packaging.install packaging.deb
-                     packaging.configure packaging.source_package
+                     packaging.docs packaging.configure packaging.source_package
     PROPERTIES LABELS packaging)
 string(REPLACE ";" " " icon_sizes "${DRAVEL_ICON_SIZES}")
 set_tests_properties(packaging.install packaging.deb PROPERTIES ENVIRONMENT "DRAVEL_ICON_SIZES=${icon_sizes}")
