@@ -27,8 +27,8 @@ done
 [ -s "$license" ] || fail "no LICENSE file"
 grep -q '](LICENSE)' "$readme" || fail "README.md does not point to LICENSE"
 
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT '"SEE ALSO"' BUGS; do
-    grep -q "^\.SH $section\$" "$manual" || fail "the manual page has no $section section"
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT 'SEE ALSO' BUGS; do
+    grep -Eq "^\.SH (\"$section\"|$section)\$" "$manual" || fail "the manual page has no $section section"
 done
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man warns about the manual page: $warnings"
