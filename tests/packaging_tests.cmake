@@ -26,7 +26,7 @@ add_test(NAME packaging.configure
 # it builds with every core, so it runs alone.
 add_test(NAME packaging.source_package
     COMMAND ${packaging_dir}/check-source-package.sh ${packaging_work}/source-package ${PROJECT_VERSION})
-set_tests_properties(packaging.source_package PROPERTIES RUN_SERIAL ON)
+set_tests_properties(packaging.source_package PROPERTIES RUN_SERIAL ON SKIP_RETURN_CODE 77)
 set_tests_properties(packaging.desktop_entry packaging.metainfo packaging.install packaging.deb
                      packaging.docs packaging.configure packaging.source_package
     PROPERTIES LABELS packaging)
