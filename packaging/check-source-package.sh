@@ -23,7 +23,7 @@ id=example.pennick.Dravel
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # The tarball is made from the Git history (exit code 77: ctest's "skipped").
-git -C "$source" rev-parse --verify -q HEAD >/dev/null ||
+git -C "$source" rev-parse --verify -q HEAD >/dev/null 2>&1 ||
     { echo "skipped: $source is not a Git checkout"; exit 77; }
 rm -rf "$work"
 mkdir -p "$work"
