@@ -38,6 +38,14 @@ debian_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 [ "${debian_version%-*}" = "$version" ] ||
     fail "debian/changelog's newest entry is $debian_version, not for version $version"
 cmp -s "$source/debian/copyright" "$here/copyright" || fail "debian/copyright differs from packaging/copyright"
+# What building needs (install-deps.sh run, but for build-essential, which every Debian build has,
+# and file, which only cpack uses) is among the Build-Depends.
+build_depends=" $(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$source/debian/control" | sed '$d' |
+                  sed 's/^Build-Depends://' | tr ',' '\n' | sed 's/[(<[].*//' | tr -s ' \n' ' ') "
+for package in $("$source/scripts/install-deps.sh" --list run); do
+    case $package in build-essential | file) continue ;; esac
+    [[ $build_depends == *" $package "* ]] || fail "debian/control's Build-Depends lacks $package"
+done
 # LICENSE is the copyright file's licence text.
 diff <(sed -n '/^ Permission/,/^$/p' "$here/copyright" | sed 's/^ //; s/^\.$//' | grep -v '^$' ) \
      <(sed -n '/^Permission/,$p' "$source/LICENSE" | grep -v '^$') >/dev/null ||
