@@ -52,7 +52,8 @@ dir=${DRAVEL_WINDOWS_BUILD_DIR:-build-windows}
 # Qt's toolchain file finds the Windows Qt and its host tools, then reads Dravel's.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DDRAVEL_WERROR=ON
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DDRAVEL_WERROR=ON \
+    -DDRAVEL_BUILD_UI=ON   # a tree configured before the window was built for Windows had it off
 cmake --build "$dir"
 
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
