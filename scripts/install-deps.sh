@@ -18,14 +18,14 @@ set -euo pipefail
 # The end-to-end suite runs its window tests under the window managers people use: openbox,
 # mutter (on X and as a Wayland compositor), kwin_x11 with its breeze frame and kglobalaccel
 # (which takes kwin's Alt+F4), xfwm4 and weston; wmctrl restores a maximised window as a
-# pager does.
+# pager does. python3-xlib runs the small clipboard manager of the clipboard test.
 run=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
      libxkbcommon-dev librsvg2-bin libxcb1-dev file)
 test=("${run[@]}" libgtest-dev libgmock-dev
       desktop-file-utils appstream dpkg-dev debhelper lintian man-db
       xvfb xdotool openbox xclip x11-utils dbus at-spi2-core python3-pyatspi imagemagick
       fonts-dejavu-core weston xwayland qt6-wayland clang-format
-      mutter kwin-x11 kwin-style-breeze libkf5globalaccel-bin xfwm4 wmctrl)
+      mutter kwin-x11 kwin-style-breeze libkf5globalaccel-bin xfwm4 wmctrl python3-xlib)
 bench=("${run[@]}" libbenchmark-dev)
 fuzz=(build-essential cmake ninja-build clang libclang-rt-14-dev)
 

@@ -16,8 +16,8 @@ namespace {
 
 std::uint32_t Intern(xcb_connection_t *connection, const char *name)
 {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name);
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(
+        connection, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name);
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
     return reply ? reply->atom : XCB_ATOM_NONE;
@@ -34,7 +34,8 @@ ClipboardHandover::ClipboardHandover()
     clipboardAtom_ = Intern(connection_, "CLIPBOARD");
     managerAtom_ = Intern(connection_, "CLIPBOARD_MANAGER");
     // The forms Dravel's text goes out in (Qt offers these for plain text).
-    for (const char *name : {"UTF8_STRING", "STRING", "TEXT", "text/plain", "text/plain;charset=utf-8"})
+    for (const char *name :
+         {"UTF8_STRING", "STRING", "TEXT", "text/plain", "text/plain;charset=utf-8"})
         textAtoms_.push_back(Intern(connection_, name));
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, &context_,
                      [this](QClipboard::Mode mode) {
@@ -63,8 +64,8 @@ bool ClipboardHandover::nativeEventFilter(const QByteArray &eventType, void *mes
     if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
         return false;
     const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
-    if (request->selection == clipboardAtom_
-        && std::find(textAtoms_.begin(), textAtoms_.end(), request->target) != textAtoms_.end()) {
+    if (request->selection == clipboardAtom_ &&
+        std::find(textAtoms_.begin(), textAtoms_.end(), request->target) != textAtoms_.end()) {
         const std::uint32_t client = ClientOf(request->requestor);
         if (std::find(readers_.begin(), readers_.end(), client) == readers_.end())
             readers_.push_back(client);
@@ -78,8 +79,8 @@ void ClipboardHandover::Finish()
     if (!connection_ || !clipboard->ownsClipboard() || readers_.empty())
         return;
     const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, managerAtom_),
-                                      nullptr),
+        xcb_get_selection_owner_reply(connection_,
+                                      xcb_get_selection_owner(connection_, managerAtom_), nullptr),
         &std::free);
     if (!owner || owner->owner == XCB_NONE)
         return;
