@@ -3,7 +3,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#if !defined(_WIN32)
 #include <xcb/xcb.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +14,16 @@
 
 namespace dravel {
 
+#if defined(_WIN32)
+// Windows keeps a program's clipboard text after it ends, and Qt waits for nothing there.
+ClipboardHandover::ClipboardHandover() = default;
+ClipboardHandover::~ClipboardHandover() = default;
+void ClipboardHandover::Finish() {}
+bool ClipboardHandover::nativeEventFilter(const QByteArray &, void *, qintptr *)
+{
+    return false;
+}
+#else
 namespace {
 
 std::uint32_t Intern(xcb_connection_t *connection, const char *name)
@@ -20,7 +32,7 @@ std::uint32_t Intern(xcb_connection_t *connection, const char *name)
         connection, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name);
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
 }
 
 } // namespace
@@ -89,5 +101,7 @@ void ClipboardHandover::Finish()
     clipboard->clear(QClipboard::Clipboard);
     xcb_flush(connection_);
 }
+
+#endif
 
 } // namespace dravel
