@@ -3,23 +3,18 @@
 // runs once the window is on screen).
 #include "firstpaint.h"
 
-#include "ui/MainFrm.h"
 #include "ui/startup.h"
 
-#include <QApplication>
 #include <QTreeView>
 
 int main(int argc, char *argv[])
 {
-    dravel::ApplicationArguments arguments(argc, argv);
-    QApplication app(arguments.Count(), arguments.Values());
-    dravel::SetUpApplication();
-    dravel::TMainForm form;
-    const auto *editor = form.findChild<QTreeView *>(QStringLiteral("Editor"));
-    if (!editor)
-        return 1;
-    new dravel::bench::EndOnFirstPaint(editor->viewport(),
-                                       [editor] { return editor->model()->rowCount() > 0; });
-    form.show();
-    return QApplication::exec();
+    return dravel::RunApplication(argc, argv, [](QWidget &form) {
+        const auto *editor = form.findChild<QTreeView *>(QStringLiteral("Editor"));
+        if (!editor)
+            return false;
+        new dravel::bench::EndOnFirstPaint(editor->viewport(),
+                                           [editor] { return editor->model()->rowCount() > 0; });
+        return true;
+    });
 }

@@ -59,10 +59,8 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
     ReferenceTree tree;
     LoadTree(tree, source);
 
-    RawLines lines;
-    lines.Assign(bytes);
-    RawLines wide;
-    wide.Assign(bytes, LineEntryWidth::Wide);
+    const RawLines lines = test::LinesOf(bytes);
+    const RawLines wide = test::LinesOf(bytes, LineEntryWidth::Wide);
     const std::vector<std::string_view> expected = PlainSplit(bytes);
     if (lines.Count() != expected.size() || wide.Count() != expected.size())
         __builtin_trap();

@@ -23,7 +23,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Pennick <dravel@pennick.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION doc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://pennick.example/dravel/)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${DRAVEL_HOMEPAGE})
 # The summary above becomes the first line of the package description, this text the rest;
 # Debian wants its lines within 80 columns.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

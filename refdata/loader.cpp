@@ -1,16 +1,20 @@
 #include "loader.h"
 
+#include "datafile.h"
 #include "encoding.h"
 #include "linereader.h"
 #include "rawlines.h"
 #include "reftree.h"
 #include "textparts.h"
 
+#include "base/programfacts.h"
+
 namespace dravel {
 
 namespace {
 
-constexpr std::string_view RootPrefix = "Dravel File v";
+// The root's text is this followed by the header line.
+const std::string RootPrefix = std::string(ApplicationName) + " File v";
 constexpr std::string_view EndMarker = "EOF";
 
 bool TreeTextsAreUtf8(const ReferenceTree &tree)
@@ -43,7 +47,7 @@ void LoadTree(ReferenceTree &tree, ByteSource &source)
         if (line.empty())
             continue;
         if (line.front() == '.') {
-            category = tree.AddChildWithout(root, line, '.');
+            category = tree.AddChild(root, RemoveAll('.', line));
             continue;
         }
         if (category == ReferenceTree::NoNode)

@@ -1,7 +1,7 @@
 // The platform layer on POSIX systems.
 #include "platform.h"
 
-#include "linereader.h"
+#include "datafile.h"
 
 #include "base/failure.h"
 #include "base/fileerror.h"

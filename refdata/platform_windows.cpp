@@ -2,7 +2,7 @@
 // everywhere else in Dravel.
 #include "platform.h"
 
-#include "linereader.h"
+#include "datafile.h"
 
 #include "base/failure.h"
 #include "base/fileerror.h"

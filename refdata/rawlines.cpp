@@ -1,6 +1,7 @@
 #include "rawlines.h"
 
 #include "base/failure.h"
+#include "datafile.h"
 #include "encoding.h"
 #include "linereader.h"
 
@@ -78,20 +79,6 @@ void RawLines::Clear()
     width_ = LineEntryWidth::Compact;
     utf8_ = true;
     stoppedAtNul_ = false;
-}
-
-void RawLines::Assign(std::string_view bytes)
-{
-    Assign(bytes, LineEntryWidthFor(bytes.size()));
-}
-
-void RawLines::Assign(std::string_view bytes, LineEntryWidth width)
-{
-    Clear();
-    block_.Resize(bytes.size());
-    if (!bytes.empty())
-        std::memcpy(block_.Data(), bytes.data(), bytes.size());
-    Split(bytes.size(), width);
 }
 
 void RawLines::Split(std::size_t size, LineEntryWidth width)
@@ -172,20 +159,18 @@ template <typename Entry> void RawLines::SplitInto(PodArray<Entry> &entries, std
     stoppedAtNul_ = textEnd != end;
 }
 
-void ReloadRawLines(RawLines &lines, const std::string &path)
+void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
+                  std::optional<LineEntryWidth> width)
 {
     lines.Clear();
-    DataFile file(path, "Cannot open file " + path);
-    // Read as many bytes as the file held at opening; a file that shrinks meanwhile gives less.
     // The text ends at the first NUL, so the reading stops at the piece that holds one: what
     // follows it (a sparse file's hole, say) is never read, and the block's pages past the text
     // go back to the system.
-    const std::size_t size = file.Size();
     lines.block_.AllocateAligned(size);
     std::size_t got = 0;
     while (got < size) {
         char *const piece = lines.block_.Data() + got;
-        const std::size_t n = file.Read(piece, std::min(size - got, ReadPiece));
+        const std::size_t n = source.Read(piece, std::min(size - got, ReadPiece));
         if (n == 0)
             break;
         got += n;
@@ -196,10 +181,18 @@ void ReloadRawLines(RawLines &lines, const std::string &path)
             break;
         }
     }
-    file.Close();
+    source.Close();
     if (lines.block_.Capacity() - got >= ReadPiece)
         lines.block_.Resize(got);
-    lines.Split(got, LineEntryWidthFor(got));
+    lines.Split(got, width.value_or(LineEntryWidthFor(got)));
+}
+
+void ReloadRawLines(RawLines &lines, const std::string &path)
+{
+    lines.Clear();
+    DataFile file(path, "Cannot open file " + path);
+    // Read as many bytes as the file held at opening; a file that shrinks meanwhile gives less.
+    ReadRawLines(lines, file, file.Size());
 }
 
 } // namespace dravel

@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace dravel {
+
+class ByteSource;
 
 // How the raw line list records where each line lies in its block: 32-bit offset and length
 // while every offset and length fits, 64-bit ones for a file larger than that.
@@ -24,9 +27,6 @@ LineEntryWidth LineEntryWidthFor(std::uint64_t size);
 class RawLines {
 public:
     void Clear();
-    // Copies bytes into a block of the list's own and cuts them into lines.
-    void Assign(std::string_view bytes);
-    void Assign(std::string_view bytes, LineEntryWidth width);
 
     std::size_t Count() const
     {
@@ -48,7 +48,8 @@ public:
     bool StoppedAtNul() const { return stoppedAtNul_; }
 
 private:
-    friend void ReloadRawLines(RawLines &lines, const std::string &path);
+    friend void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
+                             std::optional<LineEntryWidth> width);
 
     struct CompactEntry {
         std::uint32_t offset;
@@ -70,6 +71,12 @@ private:
     bool utf8_ = true;
     bool stoppedAtNul_ = false;
 };
+
+// Empties lines, then fills them with up to size bytes read from source (fewer when it ends
+// sooner) and closes source. The entries are as wide as the bytes read call for, or width when
+// that is given. Throws the source's Failure when a read or the close fails.
+void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
+                  std::optional<LineEntryWidth> width = std::nullopt);
 
 // Empties lines, then fills them from the file at path. Throws Failure "Cannot open file <path>"
 // when the file cannot be opened (the list stays empty), and the file error's message when a

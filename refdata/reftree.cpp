@@ -3,7 +3,6 @@
 #include "base/failure.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace dravel {
 
@@ -123,24 +122,6 @@ int ReferenceTree::AddChildSlow(int parent, std::string_view text)
     const int level = Level(parent) + 1;
     const int record = MakeRoomFor(parent, level, text.size());
     pool_.Append(text.data(), text.size());
-    return Link(parent, level, record);
-}
-
-int ReferenceTree::AddChildWithout(int parent, std::string_view text, char pattern)
-{
-    CheckParent(parent);
-    CheckRoom(parent, text.size());
-    const int level = Level(parent) + 1;
-    const int record = MakeRoomFor(parent, level, text.size());
-    const char *p = text.data();
-    const char *const end = p + text.size();
-    while (p < end) {
-        const auto *hit =
-            static_cast<const char *>(std::memchr(p, pattern, static_cast<std::size_t>(end - p)));
-        const char *const stop = hit ? hit : end;
-        pool_.Append(p, static_cast<std::size_t>(stop - p));
-        p = hit ? hit + 1 : end;
-    }
     return Link(parent, level, record);
 }
 

@@ -61,8 +61,6 @@ public:
         }
         return AddChildSlow(parent, text);
     }
-    // The same with the text without every byte pattern, as a category line names its category.
-    int AddChildWithout(int parent, std::string_view text, char pattern);
     // Gives back the room kept for further nodes; the tree still takes more.
     void ShrinkToFit();
 
@@ -104,8 +102,6 @@ public:
     int Child(int node, int row) const;
     int TopLevelCount() const { return static_cast<int>(topLevel_.size()); }
     int TopLevel(int row) const { return topLevel_[static_cast<std::size_t>(row)]; }
-    // The node after node in pre-order, or NoNode after the last one.
-    int Next(int node) const { return node + 1 < Count() ? node + 1 : NoNode; }
 
     bool Expanded(int node) const { return meta_[static_cast<std::size_t>(node)] & ExpandedBit; }
     void SetExpanded(int node, bool expanded);

@@ -69,7 +69,6 @@ public:
     T *Data() { return reinterpret_cast<T *>(storage_.Data()); }
     const T &operator[](std::size_t i) const { return Data()[i]; }
     T &operator[](std::size_t i) { return Data()[i]; }
-    const T &Back() const { return Data()[size_ - 1]; }
 
     void PushBack(const T &value)
     {

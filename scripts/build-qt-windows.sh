@@ -22,16 +22,8 @@ sudo=()
 lock=${DRAVEL_APT_LOCK:-/tmp/apt.lock}
 apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive flock "$lock" apt-get)
 
-need=(g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev cmake ninja-build)
-missing=()
-for p in "${need[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}" >&2
-    "${apt[@]}" update >&2
-    "${apt[@]}" install -y --no-install-recommends "${missing[@]}" >&2
-fi
+# What it builds with; its standard output is the Qt prefix alone.
+scripts/install-deps.sh windows >&2
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 gcc_version=$($cxx -dumpfullversion)

@@ -5,6 +5,8 @@
 #   test   what run needs, plus the test suite's tools (test.sh, .ci/run)
 #   bench  what run needs, plus Google Benchmark (bench.sh)
 #   fuzz   a clang build of the Qt-free core with libFuzzer (fuzz.sh)
+#   windows  Dravel cross-built for Windows, its tests and a start under wine (windows-check.sh,
+#            build-qt-windows.sh)
 # --list prints the packages of those purposes, one a line, and installs nothing.
 # apt-get runs under a lock on $DRAVEL_APT_LOCK (default /tmp/apt.lock), so several of these
 # scripts started at once install one after another instead of failing on dpkg's own lock.
@@ -28,10 +30,15 @@ test=("${run[@]}" libgtest-dev libgmock-dev
       mutter kwin-x11 kwin-style-breeze libkf5globalaccel-bin xfwm4 wmctrl python3-xlib)
 bench=("${run[@]}" libbenchmark-dev)
 fuzz=(build-essential cmake ninja-build clang libclang-rt-14-dev)
+# windows: the cross compiler, the host's Qt whose Debian source the Windows Qt is built from
+# (build-qt-windows.sh), wine, GoogleTest's sources and the X tools of the smoke test.
+windows=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev
+         wine wine64 googletest xvfb openbox xdotool xclip x11-utils imagemagick
+         fonts-dejavu-core)
 
 list=
 [ "${1:-}" = --list ] && { list=1; shift; }
-[ $# -gt 0 ] || { echo "usage: $0 [--list] run|test|bench|fuzz ..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--list] run|test|bench|fuzz|windows ..." >&2; exit 2; }
 packages=()
 for purpose in "$@"; do
     case $purpose in
@@ -39,7 +46,8 @@ for purpose in "$@"; do
     test) packages+=("${test[@]}") ;;
     bench) packages+=("${bench[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;
-    *) echo "$0: unknown purpose '$purpose' (run, test, bench or fuzz)" >&2; exit 2 ;;
+    windows) packages+=("${windows[@]}") ;;
+    *) echo "$0: unknown purpose '$purpose' (run, test, bench, fuzz or windows)" >&2; exit 2 ;;
     esac
 done
 if [ -n "$list" ]; then

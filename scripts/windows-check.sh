@@ -9,24 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest cmake ninja-build dpkg-dev
-          xvfb openbox xdotool xclip x11-utils imagemagick fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    # Other builds on the same machine may run apt at the same time: take turns.
-    lock=${DRAVEL_APT_LOCK:-/tmp/apt.lock}
-    "${sudo[@]}" flock "$lock" apt-get update
-    "${sudo[@]}" flock "$lock" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-deps.sh windows
 
 qt=$(scripts/build-qt-windows.sh)
 

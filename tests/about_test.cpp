@@ -1,6 +1,7 @@
 // Tests of the About box, run on the real widgets (offscreen).
 
 #include "base/memorystatus.h"
+#include "base/programfacts.h"
 #include "ui/about.h"
 #include "ui/identity.h"
 

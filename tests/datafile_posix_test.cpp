@@ -8,6 +8,7 @@
 
 #include "datafile_testutil.h"
 #include "failuremessage.h"
+#include "memorysource.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -178,8 +179,7 @@ TEST(DataFileErrors, OnlyARegularFileIsRead)
             << "the tree reader";
         EXPECT_TRUE(tree.Empty());
 
-        RawLines lines;
-        lines.Assign("old\r\n");
+        RawLines lines = test::LinesOf("old\r\n");
         EXPECT_EQ(test::FailureMessage([&] { ReloadRawLines(lines, path); }),
                   "Cannot open file " + path)
             << "the whole-file splitter";

@@ -2,6 +2,8 @@
 #include "refdata/rawlines.h"
 #include "refdata/reftree.h"
 
+#include "memorysource.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -22,8 +24,8 @@ TEST(DetailsOf, CaptionFromTheCategoryFieldsFromTheFirstLineOfTheSameName)
     tree.AddChild(cat, "");                     // 4
     const int other = tree.AddChild(root, "Other");
     tree.AddChild(other, "f"); // 6
-    RawLines lines;
-    lines.Assign("2.0 header\r\n.Cat\r\nf(x)|first\r\ng(x)|lower\r\n.Other\r\nf(y)|second\r\n");
+    const RawLines lines = test::LinesOf(
+        "2.0 header\r\n.Cat\r\nf(x)|first\r\ng(x)|lower\r\n.Other\r\nf(y)|second\r\n");
 
     struct Case {
         const char *what;
@@ -65,9 +67,9 @@ TEST(DetailsOf, CaptionFromTheCategoryFieldsFromTheFirstLineOfTheSameName)
 
 TEST(FindLineByName, FirstExactMatchInFileOrder)
 {
-    RawLines lines;
-    lines.Assign("2.0 header\r\n.Cat\r\nf(x)|first\r\nF(x)|upper\r\n.Other\r\nf(y)|second\r\n"
-                 " f(z)|spaced\r\nEOF\r\n");
+    const RawLines lines =
+        test::LinesOf("2.0 header\r\n.Cat\r\nf(x)|first\r\nF(x)|upper\r\n.Other\r\nf(y)|second\r\n"
+                      " f(z)|spaced\r\nEOF\r\n");
     struct Case {
         std::string_view name;
         std::optional<std::size_t> expected;

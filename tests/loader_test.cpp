@@ -106,7 +106,6 @@ TEST(LoadTree, KeepsParentsRowsAndPreOrder)
     EXPECT_EQ(tree.Row(5), 0);
     EXPECT_EQ(tree.Row(3), 1);
     EXPECT_EQ(tree.Parent(0), ReferenceTree::NoNode);
-    EXPECT_EQ(tree.Next(5), ReferenceTree::NoNode);
     EXPECT_EQ(tree.Kind(0), NodeKind::Root);
     EXPECT_EQ(tree.Kind(1), NodeKind::Category);
     EXPECT_EQ(tree.Kind(2), NodeKind::Verb);

@@ -118,8 +118,7 @@ TEST(RawLines, SplitsTheWholeFileWithEitherEntryWidth)
         for (const auto &c : ReaderCases) {
             SCOPED_TRACE(std::string(c.what) +
                          (width == LineEntryWidth::Wide ? " wide" : " compact"));
-            RawLines lines;
-            lines.Assign(c.bytes, width);
+            const RawLines lines = test::LinesOf(c.bytes, width);
             Lines got;
             for (std::size_t i = 0; i < lines.Count(); ++i)
                 got.emplace_back(lines.At(i));
@@ -168,8 +167,7 @@ TEST(Encoding, WholeTextIsUtf8OrNot)
         for (std::size_t shift = 0; shift <= 70; ++shift) {
             const std::string bytes = std::string(shift, 'a') + c.bytes;
             SCOPED_TRACE(testing::PrintToString(bytes));
-            RawLines lines;
-            lines.Assign(bytes);
+            const RawLines lines = test::LinesOf(bytes);
             EXPECT_EQ(lines.IsUtf8(), c.utf8);
             EXPECT_EQ(IsValidUtf8(bytes.substr(0, bytes.find('\0'))), c.utf8);
             EXPECT_EQ(lines.StoppedAtNul(), bytes.find('\0') != std::string::npos);
@@ -205,8 +203,7 @@ TEST(RawLines, ReloadReadsTheFileAndReplacesTheList)
 {
     test::TempDir dir;
     const std::string path = dir.write("dravel.dat", "h\r\n.C\r\nf(x)|d\r\nEOF\r\ntrailing\r\n");
-    RawLines lines;
-    lines.Assign("old\r\nlines\r\nhere");
+    RawLines lines = test::LinesOf("old\r\nlines\r\nhere");
     ReloadRawLines(lines, path);
     ASSERT_EQ(lines.Count(), 5u);
     EXPECT_EQ(lines.At(0), "h");
@@ -217,8 +214,7 @@ TEST(RawLines, OpenFailureNamesTheFileAndLeavesTheListEmpty)
 {
     test::TempDir dir;
     const std::string path = dir.file("dravel.dat");
-    RawLines lines;
-    lines.Assign("old\r\n");
+    RawLines lines = test::LinesOf("old\r\n");
     EXPECT_EQ(test::FailureMessage([&] { ReloadRawLines(lines, path); }),
               "Cannot open file " + path);
     EXPECT_EQ(lines.Count(), 0u);

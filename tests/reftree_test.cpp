@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,7 @@ TEST(PodArray, KeepsItsValuesWhileGrowingFromSmallToLargeAndBack)
     for (std::uint32_t i = 0; i < Count; ++i)
         if (values[i] != i * 7)
             FAIL() << "value " << i << " is " << values[i];
-    EXPECT_EQ(values.Back(), 3u);
+    EXPECT_EQ(values[Count + 2], 3u);
 
     values.Truncate(10);
     values.ShrinkToFit(); // back to malloc

@@ -74,7 +74,7 @@ TMainForm::~TMainForm() = default;
 
 QString TMainForm::ProgramName() const
 {
-    return QStringLiteral("Dravel");
+    return QLatin1String(ApplicationName);
 }
 QString TMainForm::ProgramVersion() const
 {
@@ -219,7 +219,7 @@ void TMainForm::FormCreate()
 {
     NextSearchIndex = 0;
     LastSearchText.clear();
-    setWindowTitle(QStringLiteral("Dravel"));
+    setWindowTitle(QLatin1String(ApplicationName));
     FirstActivation = true;
     FLines->Clear();
     FDataFileName = DataFilePath();

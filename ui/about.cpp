@@ -1,6 +1,7 @@
 #include "about.h"
 
 #include "base/memorystatus.h"
+#include "base/programfacts.h"
 #include "errorreport.h"
 #include "identity.h"
 #include "modal.h"
@@ -82,20 +83,32 @@ TAboutForm::TAboutForm(const ProgramIdentity &identity, QWidget *parent)
     // Everything scales with the font, so larger fonts don't clip: by its line height, or by how
     // much wider than the layout's its captions come out, whichever is more, so that no caption
     // runs into the text beside it.
+    const QString organization = QLatin1String(OrganizationName);
+    struct Caption {
+        const char *name;
+        QRect place;
+        QString text;
+    };
+    const Caption writtenBy{"Label3", QRect(48, 56, 157, 13),
+                            QStringLiteral("Written by the ") + QLatin1String(ApplicationName) +
+                                QStringLiteral(" developers")};
+    const Caption copyright{"Copyright", QRect(48, 72, 178, 13),
+                            QStringLiteral("Copyright \u00a9 2026 ") + organization};
+    const Caption homePage{"Label4", QRect(48, 90, 59, 13), QStringLiteral("Home Page:")};
+    const Caption totalMemory{"PhMemT", QRect(48, 120, 109, 13),
+                              QStringLiteral("Total Physical Memory:")};
+    const Caption freeMemory{"Label2", QRect(48, 136, 106, 13),
+                             QStringLiteral("Free Physical Memory:")};
+    const Caption inUse{"Label1", QRect(48, 152, 100, 13), QStringLiteral("Total Memory in Use:")};
     const QFontMetrics metrics(font());
     scale_ = static_cast<qreal>(metrics.height()) / LayoutLineHeight;
-    const std::pair<const char16_t *, int> captions[] = {
-        {u"Home Page:", 59},
-        {u"Total Physical Memory:", 109},
-        {u"Free Physical Memory:", 106},
-        {u"Total Memory in Use:", 100},
-        {u"Written by the Dravel developers", 157},
-        {u"Copyright \u00a9 2026 Pennick", 178},
+    for (const Caption *caption :
+         {&writtenBy, &copyright, &homePage, &totalMemory, &freeMemory, &inUse})
+        scale_ = std::max(scale_, static_cast<qreal>(metrics.horizontalAdvance(caption->text)) /
+                                      caption->place.width());
+    const auto addCaption = [this](const Caption &caption) {
+        return AddLabel(caption.name, caption.place, caption.text);
     };
-    for (const auto &[text, width] : captions)
-        scale_ = std::max(scale_,
-                          static_cast<qreal>(metrics.horizontalAdvance(QString::fromUtf16(text))) /
-                              width);
     setFixedSize(Scaled(QRect(0, 0, ClientWidth, ClientHeight)).size());
     setSizeGripEnabled(false);
 
@@ -108,13 +121,11 @@ TAboutForm::TAboutForm(const ProgramIdentity &identity, QWidget *parent)
     PN->setFont(nameFont);
 
     V = AddLabel("V", QRect(48, 24, 125, 13), QString());
-    Label3 = AddLabel("Label3", QRect(48, 56, 157, 13),
-                      QStringLiteral("Written by the Dravel developers"));
-    Copyright = AddLabel("Copyright", QRect(48, 72, 178, 13),
-                         QStringLiteral("Copyright \u00a9 2026 Pennick"));
-    Label4 = AddLabel("Label4", QRect(48, 90, 59, 13), QStringLiteral("Home Page:"));
+    Label3 = addCaption(writtenBy);
+    Copyright = addCaption(copyright);
+    Label4 = addCaption(homePage);
 
-    url = AddLabel("url", QRect(112, 90, 56, 13), QStringLiteral("Pennick"));
+    url = AddLabel("url", QRect(112, 90, 56, 13), organization);
     QFont linkFont = url->font();
     linkFont.setUnderline(true);
     url->setFont(linkFont);
@@ -123,7 +134,7 @@ TAboutForm::TAboutForm(const ProgramIdentity &identity, QWidget *parent)
     url->setPalette(linkPalette);
     url->setCursor(Qt::PointingHandCursor);
     url->setFocusPolicy(Qt::NoFocus);
-    url->setAccessibleName(QStringLiteral("Home Page: Pennick"));
+    url->setAccessibleName(homePage.text + QLatin1Char(' ') + organization);
     url->setAccessibleDescription(QLatin1String(HomePageAddress));
     url->setToolTip(QLatin1String(HomePageAddress));
     SetFittedText(url, url->text()); // the underlined font may be wider
@@ -131,11 +142,11 @@ TAboutForm::TAboutForm(const ProgramIdentity &identity, QWidget *parent)
 
     Bevel1 = AddBevel("Bevel1", QRect(48, 104, 185, 10));
 
-    PhMemT = AddLabel("PhMemT", QRect(48, 120, 109, 13), QStringLiteral("Total Physical Memory:"));
+    PhMemT = addCaption(totalMemory);
     PhMem = AddLabel("PhMem", QRect(207, 120, 25, 13), QString(), Qt::AlignRight);
-    Label2 = AddLabel("Label2", QRect(48, 136, 106, 13), QStringLiteral("Free Physical Memory:"));
+    Label2 = addCaption(freeMemory);
     freephymem = AddLabel("freephymem", QRect(207, 136, 25, 13), QString(), Qt::AlignRight);
-    Label1 = AddLabel("Label1", QRect(48, 152, 100, 13), QStringLiteral("Total Memory in Use:"));
+    Label1 = addCaption(inUse);
     UsMemP = AddLabel("UsMemP", QRect(207, 152, 17, 13), QString(), Qt::AlignRight);
 
     Bevel2 = AddBevel("Bevel2", QRect(48, 163, 185, 10));

@@ -19,10 +19,6 @@ namespace dravel {
 
 class ProgramIdentity;
 
-// Dravel's home page, shown as the About box's link.
-inline constexpr char HomePageAddress[] = "https://pennick.example/dravel/";
-static_assert(sizeof(HomePageAddress) - 1 <= 79, "the home page address must fit in 79 characters");
-
 // The About box: program name and version, credits, home page link and the memory status.
 // Created once at start-up and shown with exec() each time; it refreshes its contents whenever
 // it is shown, opens centred on the screen of the main window the first time and where it was

@@ -2,6 +2,8 @@
 
 #include "modal.h"
 
+#include "base/programfacts.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -16,7 +18,7 @@ QString ErrorReportText(const QString &message)
 
 void ShowErrorReport(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Dravel"), ErrorReportText(message),
+    QMessageBox box(QMessageBox::Critical, QLatin1String(ApplicationName), ErrorReportText(message),
                     QMessageBox::Ok, QApplication::activeWindow());
     RunModal(box, DialogPlacement::CentredOnScreen);
 }

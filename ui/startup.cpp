@@ -1,8 +1,10 @@
 #include "startup.h"
 
+#include "MainFrm.h"
 #include "appresources.h"
 #include "appstyle.h"
 #include "base/programfacts.h"
+#include "clipboardhandover.h"
 #if !defined(_WIN32)
 #include "settings/placementstore.h"
 #endif
@@ -38,6 +40,22 @@ void SetUpApplication()
 #if !defined(_WIN32) // the registry needs no place
     PlaceSettingsWhenHomeIsUnknown();
 #endif
+}
+
+int RunApplication(int argc, char **argv,
+                   const std::function<bool(QWidget &mainWindow)> &beforeShow)
+{
+    ApplicationArguments arguments(argc, argv);
+    QApplication app(arguments.Count(), arguments.Values());
+    SetUpApplication();
+    ClipboardHandover clipboardHandover;
+    TMainForm form;
+    if (beforeShow && !beforeShow(form))
+        return 1;
+    form.show();
+    const int result = QApplication::exec();
+    clipboardHandover.Finish();
+    return result;
 }
 
 } // namespace dravel

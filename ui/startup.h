@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace dravel {
 
@@ -30,5 +33,12 @@ private:
 // program icon and the desktop's style with the few icons Dravel draws itself (TAppStyle). Only the
 // application's name is set, no display name: Qt would append a display name to every window title.
 void SetUpApplication();
+
+// The program: the application object made with ApplicationArguments and set up, the clipboard's
+// handover watched (ClipboardHandover), the main window made, shown and the event loop run, then
+// the handover finished; returns the loop's exit code. beforeShow, when given, sees
+// the main window before it is shown; if it returns false, the program ends at once with 1.
+int RunApplication(int argc, char **argv,
+                   const std::function<bool(QWidget &mainWindow)> &beforeShow = {});
 
 } // namespace dravel

@@ -25,7 +25,6 @@ public:
     static constexpr qsizetype TipLineChars = 100;
     static constexpr qsizetype TipLines = 20;
 
-    bool IsUtf8() const { return utf8_; }
     void SetUtf8(bool utf8) { utf8_ = utf8; }
 
     QString Decode(std::string_view bytes) const;

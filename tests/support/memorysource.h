@@ -2,13 +2,16 @@
 
 #include "base/failure.h"
 #include "refdata/linereader.h"
+#include "refdata/rawlines.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace dravel::test {
@@ -62,5 +65,15 @@ private:
     SourceFaults faults_;
     std::size_t pos_ = 0;
 };
+
+// The raw line list of a data file that holds bytes, read as from the file, with entries as wide
+// as the bytes call for or width.
+inline RawLines LinesOf(std::string_view bytes, std::optional<LineEntryWidth> width = std::nullopt)
+{
+    MemorySource source{std::string(bytes)};
+    RawLines lines;
+    ReadRawLines(lines, source, bytes.size(), width);
+    return lines;
+}
 
 } // namespace dravel::test
