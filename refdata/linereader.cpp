@@ -1,11 +1,9 @@
 #include "linereader.h"
 
+#include "bytescan.h"
+
 #include <bit>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace dravel {
 
@@ -20,38 +18,14 @@ constexpr char CtrlZ = '\x1a';
 
 namespace {
 
-constexpr std::size_t Block = 64;
+constexpr std::size_t Block = ByteBlock::Size;
 
 // The CR bytes of the 64 bytes at p, one bit each, and their Ctrl+Z bytes.
 void MarkBlock(const char *p, std::uint64_t &crs, std::uint64_t &ctrlZs)
 {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8(CR);
-    const __m128i z = _mm_set1_epi8(CtrlZ);
-    __m128i v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-    crs = 0;
-    for (int i = 0; i < 4; ++i)
-        crs |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], cr))))
-               << (16 * i);
-    ctrlZs = 0;
-    const __m128i anyZ =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v[0], z), _mm_cmpeq_epi8(v[1], z)),
-                     _mm_or_si128(_mm_cmpeq_epi8(v[2], z), _mm_cmpeq_epi8(v[3], z)));
-    if (_mm_movemask_epi8(anyZ))
-        for (int i = 0; i < 4; ++i)
-            ctrlZs |=
-                std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], z))))
-                << (16 * i);
-#else
-    crs = 0;
-    ctrlZs = 0;
-    for (std::size_t i = 0; i < Block; ++i) {
-        crs |= std::uint64_t(p[i] == CR) << i;
-        ctrlZs |= std::uint64_t(p[i] == CtrlZ) << i;
-    }
-#endif
+    const ByteBlock block(p);
+    crs = block.Equal(CR);
+    ctrlZs = block.Contains(CtrlZ) ? block.Equal(CtrlZ) : 0;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "rawlines.h"
 
 #include "base/failure.h"
+#include "bytescan.h"
 #include "datafile.h"
 #include "encoding.h"
 #include "linereader.h"
@@ -9,15 +10,11 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace dravel {
 
 namespace {
 
-constexpr std::size_t ChunkSize = 64;
+constexpr std::size_t ChunkSize = ByteBlock::Size;
 // How much of the file one read takes at most.
 constexpr std::size_t ReadPiece = std::size_t(8) << 20;
 
@@ -32,30 +29,8 @@ struct ChunkMasks {
 
 [[gnu::always_inline]] inline ChunkMasks MasksOf(const char *p)
 {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    __m128i v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-    ChunkMasks masks{0, 0};
-    for (int i = 0; i < 4; ++i) {
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v[i], cr), v[i]);
-        masks.controls |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(control)))
-                          << (16 * i);
-    }
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]))))
-        for (int i = 0; i < 4; ++i)
-            masks.high |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(v[i]))) << (16 * i);
-    return masks;
-#else
-    ChunkMasks masks{0, 0};
-    for (std::size_t i = 0; i < ChunkSize; ++i) {
-        const auto c = static_cast<unsigned char>(p[i]);
-        masks.controls |= std::uint64_t(c <= '\r') << i;
-        masks.high |= std::uint64_t(c >= 0x80) << i;
-    }
-    return masks;
-#endif
+    const ByteBlock block(p);
+    return {block.AtMost('\r'), block.High()};
 }
 
 int LowestBit(std::uint64_t mask)

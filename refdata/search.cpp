@@ -1,15 +1,13 @@
 #include "search.h"
 
+#include "bytescan.h"
 #include "reftree.h"
 
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace dravel {
 
@@ -33,22 +31,18 @@ unsigned char FoldByte(char c)
 
 // The first position at or after from in text whose byte folds to first (a folded byte), or
 // text.size() when there is none. A lower-case letter is found in either case, any other byte as
-// it is; sixteen bytes are compared at a time.
+// it is.
 std::size_t FindFirstByte(std::string_view text, std::size_t from, unsigned char first)
 {
     const bool letter = first >= 'a' && first <= 'z';
     const char *p = text.data();
     std::size_t i = from;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(first));
-    const __m128i caseBit = _mm_set1_epi8(letter ? 0x20 : 0);
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, caseBit), wanted));
+    for (; i + ByteBlock::Size <= text.size(); i += ByteBlock::Size) {
+        const std::uint64_t hits =
+            ByteBlock(p + i).EqualWith(letter ? 0x20 : 0, static_cast<char>(first));
         if (hits != 0)
-            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+            return i + static_cast<std::size_t>(std::countr_zero(hits));
     }
-#endif
     for (; i < text.size(); ++i)
         if (FoldByte(p[i]) == first)
             return i;
@@ -56,7 +50,7 @@ std::size_t FindFirstByte(std::string_view text, std::size_t from, unsigned char
 }
 
 // Where folded, the search text (two bytes or more), occurs in a run of bytes, in linear time.
-// The positions whose first and last bytes both fit are found sixteen at a time and tried with
+// The positions whose first and last bytes both fit are found 64 at a time and tried with
 // the rest; should that work grow past a few times the bytes passed (texts made of the search
 // text's pieces), Knuth, Morris and Pratt's walk, which looks at each byte once, takes over.
 class LinearMatcher {
@@ -80,27 +74,18 @@ public:
         };
         std::size_t work = 0;
         std::size_t i = from;
-#if defined(__SSE2__)
-        const auto wanted = [](unsigned char byte, __m128i &value, __m128i &caseBit) {
-            value = _mm_set1_epi8(static_cast<char>(byte));
-            caseBit = _mm_set1_epi8(byte >= 'a' && byte <= 'z' ? 0x20 : 0);
-        };
-        __m128i first, firstCase, last, lastCase;
-        wanted(static_cast<unsigned char>(folded_.front()), first, firstCase);
-        wanted(static_cast<unsigned char>(folded_.back()), last, lastCase);
-        for (; i + 16 <= lastStart + 1; i += 16) {
-            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + m - 1));
-            auto hits = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(heads, firstCase), first),
-                              _mm_cmpeq_epi8(_mm_or_si128(tails, lastCase), last))));
+        const auto caseBit = [](char byte) { return byte >= 'a' && byte <= 'z' ? 0x20 : 0; };
+        const char first = folded_.front();
+        const char last = folded_.back();
+        for (; i + ByteBlock::Size <= lastStart + 1; i += ByteBlock::Size) {
+            std::uint64_t hits = ByteBlock(p + i).EqualWith(caseBit(first), first) &
+                                 ByteBlock(p + i + m - 1).EqualWith(caseBit(last), last);
             for (; hits != 0; hits &= hits - 1)
                 if (tryAt(i + static_cast<std::size_t>(std::countr_zero(hits)), work))
                     return true;
             if (work > 4 * (i - from) + 4 * m)
-                return Walk(text, i + 16, to);
+                return Walk(text, i + ByteBlock::Size, to);
         }
-#endif
         for (; i <= lastStart; ++i)
             if (FoldByte(p[i]) == static_cast<unsigned char>(folded_.front()) &&
                 FoldByte(p[i + m - 1]) == static_cast<unsigned char>(folded_.back()) &&

@@ -7,7 +7,7 @@ namespace dravel {
 // The desktop's own style, but for the icon of a menu bar's extension button ("more menus"),
 // which is drawn here. Qt's menu bar asks for that icon as it is made, and the common styles
 // read it from a PNG by file name; that first image read by name loads every image format
-// plugin installed (GIF, ICO and JPEG with libjpeg on Debian), some 1.5 ms of every start of a
+// plugin installed (GIF, ICO and JPEG with libjpeg on Debian), a cost paid at every start by a
 // program that reads no other image by name.
 class TAppStyle : public QProxyStyle {
     Q_OBJECT

@@ -144,8 +144,9 @@ bool WindowPlacement::IsMaximized() const
     return window_.windowState().testFlag(Qt::WindowMaximized);
 }
 
-// Qt's Wayland plugin has no way to learn or set a top-level window's position: it reports the
-// frame's offset from a made-up origin instead.
+// Qt's Wayland plugin has no way to learn or set a top-level window's position, which the Wayland
+// protocol leaves to the compositor (QTBUG-80612): it reports the frame's offset from a made-up
+// origin instead.
 bool WindowPlacement::HasPosition() const
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
