@@ -114,10 +114,10 @@ TEST(StoredFlag, AnyWholeNumberButZeroIsTrue)
         bool value;
     };
     const FlagCase cases[] = {
-        {"1", false, true},    {"2", false, true},    {"-1", false, true},     {"$10", false, true},
-        {" 1", false, true},   {"0", true, false},    {"-0", true, false},     {"$0", true, false},
-        {"yes", false, false}, {"yes", true, true},   {"", false, false},      {"", true, true},
-        {"1 ", false, false},  {"\t1", false, false}, {"1\0x"sv, false, true},
+        {"1", false, true},  {"2", false, true},    {"-1", false, true},   {"$10", false, true},
+        {" 1", false, true}, {"0", true, false},    {"0", false, false},   {"-0", true, false},
+        {"$0", true, false}, {"yes", false, false}, {"yes", true, true},   {"", false, false},
+        {"", true, true},    {"1 ", false, false},  {"\t1", false, false}, {"1\0x"sv, false, true},
     };
     for (const FlagCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\", fallback " << c.fallback);

@@ -104,13 +104,12 @@ private:
         return w;
     }
 
-    // Collects the next message box, closing it with its OK button.
+    // Collects the next message box, closing it with its OK button; the test checks what it
+    // showed, and that it stood in the middle of the screen.
     static std::shared_ptr<test::SeenBox> CollectReport()
     {
-        return test::AnswerNextMessageBox([](QMessageBox *box) {
-            QVERIFY(test::CentredOnScreen(box));
-            box->button(QMessageBox::Ok)->click();
-        });
+        return test::AnswerNextMessageBox(
+            [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
     }
 
     QString StoredValue(const char *name)
@@ -131,76 +130,11 @@ private slots:
 
     void cleanupTestCase() { env_.reset(); }
 
-    // Each built-in image comes drawn at its design size and at twice that: at scale 1 the icon
-    // gives the design drawing pixel for pixel, at scale 2 the larger drawing, which is no
-    // enlargement of the small one. The tree shows the same icons.
-    // The style draws the menu bar's extension icon itself, in the colour of button texts, at
-    // both scales, pointing right or down; every other standard icon is the desktop style's.
-    void drawsTheExtensionIconAndLeavesTheRest()
+    // The tree shows the built-in images, drawn for scale 2 where the screen asks for it.
+    void treeShowsTheBuiltInImages()
     {
-        TAppStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
-        const QColor ink = style.standardPalette().color(QPalette::ButtonText);
-        const auto inked = [&](const QImage &image, const QRect &area) {
-            for (int y = area.top(); y <= area.bottom(); ++y)
-                for (int x = area.left(); x <= area.right(); ++x)
-                    if (image.pixelColor(x, y).alpha() > 128)
-                        return image.pixelColor(x, y).rgb() == ink.rgb();
-            return false;
-        };
-        for (const auto which : {QStyle::SP_ToolBarHorizontalExtensionButton,
-                                 QStyle::SP_ToolBarVerticalExtensionButton}) {
-            const QIcon icon = style.standardIcon(which);
-            QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
-            const QImage image = icon.pixmap(QSize(16, 16), 1.0).toImage();
-            // Right-pointing chevrons lie in the middle rows, downward ones in the middle columns.
-            const bool vertical = which == QStyle::SP_ToolBarVerticalExtensionButton;
-            QVERIFY(inked(image, vertical ? QRect(4, 0, 8, 16) : QRect(0, 4, 16, 8)));
-            QVERIFY(!inked(image, vertical ? QRect(0, 0, 3, 16) : QRect(0, 0, 16, 3)));
-        }
-        QVERIFY(!style.standardIcon(QStyle::SP_MessageBoxCritical).isNull());
-    }
-
-    void readsTheBuiltInImagesAtBothScales()
-    {
-        // The pixels alone: a pixmap for scale 2 says so in its device pixel ratio.
-        const auto image = [](const QPixmap &pixmap) {
-            QImage pixels = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-            pixels.setDevicePixelRatio(1.0);
-            return pixels;
-        };
-        const auto file = [](const char *name) {
-            // The drawings as files, read by Qt's XPM reader: what the program compiles in is
-            // what the files show.
-            return QImage(QStringLiteral(DRAVEL_RESOURCES_DIR "/") + QLatin1String(name), "XPM")
-                .convertToFormat(QImage::Format_ARGB32);
-        };
-        struct Case {
-            QIcon icon;
-            int size;
-            const char *drawn;
-            const char *doubled;
-        };
-        const Case cases[] = {{TreeImage(CategoryImage), 16, "category.xpm", "category-32.xpm"},
-                              {TreeImage(VerbImage), 16, "verb.xpm", "verb-32.xpm"},
-                              {TreeImage(RootImage), 16, "root.xpm", "root-32.xpm"},
-                              {ProgramIcon(), 32, "dravel.xpm", "dravel-64.xpm"}};
-        QList<QImage> seen;
-        for (const Case &c : cases) {
-            const QSize size(c.size, c.size);
-            QCOMPARE(c.icon.availableSizes(), (QList<QSize>{size, size * 2}));
-            const QImage atOne = image(c.icon.pixmap(size, 1.0));
-            QCOMPARE(atOne.size(), size);
-            QCOMPARE(atOne, file(c.drawn));
-            const QPixmap atTwo = c.icon.pixmap(size, 2.0);
-            QCOMPARE(atTwo.size(), size * 2);
-            QCOMPARE(atTwo.devicePixelRatio(), 2.0);
-            QCOMPARE(image(atTwo), file(c.doubled));
-            QVERIFY2(image(atTwo) != atOne.scaled(size * 2), c.doubled);
-            seen << atOne;
-        }
-        QVERIFY(seen[0] != seen[1] && seen[1] != seen[2] && seen[0] != seen[2]);
-        QVERIFY(TreeImage(3).isNull());
-
+        const auto image = test::Pixels;
+        const auto file = test::DrawingFile;
         TMainForm form;
         const test::MainWindowParts w(form);
         QVERIFY(Start(form));
@@ -213,60 +147,6 @@ private slots:
             const QIcon shown = index.data(Qt::DecorationRole).value<QIcon>();
             QCOMPARE(image(shown.pixmap(QSize(16, 16), 2.0)), file(drawn));
         }
-    }
-
-    // Qt sees the program's name and, unless the user chose a platform, a request for X first
-    // and native Wayland only when no X server answers; none of the user's arguments, not even
-    // a -platform.
-    void applicationAsksForXFirst_data()
-    {
-        QTest::addColumn<QByteArray>("chosen");
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QStringList>("expected");
-        const QString dravel = QStringLiteral("dravel");
-        const QString platform = QStringLiteral("-platform");
-        const QString xFirst = QStringLiteral("xcb;wayland");
-        const QStringList qtOptions = {QStringLiteral("-reverse"), QStringLiteral("-qwindowtitle"),
-                                       QStringLiteral("Hello"), QStringLiteral("-style"),
-                                       QStringLiteral("windows")};
-        QTest::newRow("no choice")
-            << QByteArray() << QStringList{dravel} << QStringList{dravel, platform, xFirst};
-        QTest::newRow("Qt's options") << QByteArray() << QStringList{dravel} + qtOptions
-                                      << QStringList{dravel, platform, xFirst};
-        QTest::newRow("user's -platform")
-            << QByteArray() << QStringList{dravel, platform, QStringLiteral("wayland")}
-            << QStringList{dravel, platform, xFirst};
-        QTest::newRow("QT_QPA_PLATFORM set")
-            << QByteArray("wayland") << QStringList{dravel, QStringLiteral("-reverse")}
-            << QStringList{dravel};
-        QTest::newRow("no arguments at all")
-            << QByteArray() << QStringList{} << QStringList{dravel, platform, xFirst};
-    }
-
-    void applicationAsksForXFirst()
-    {
-        QFETCH(QByteArray, chosen);
-        QFETCH(QStringList, arguments);
-        QFETCH(QStringList, expected);
-#if defined(_WIN32) // one window system there: no -platform is added
-        expected = {QStringLiteral("dravel")};
-#endif
-        const QByteArray before = qgetenv("QT_QPA_PLATFORM");
-        qputenv("QT_QPA_PLATFORM", chosen);
-        std::vector<std::string> storage;
-        for (const QString &a : arguments)
-            storage.push_back(a.toStdString());
-        std::vector<char *> argv;
-        for (std::string &a : storage)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ApplicationArguments made(static_cast<int>(arguments.size()), argv.data());
-        qputenv("QT_QPA_PLATFORM", before);
-        QStringList seen;
-        for (int i = 0; i < made.Count(); ++i)
-            seen << QString::fromLocal8Bit(made.Values()[i]);
-        QCOMPARE(seen, expected);
-        QCOMPARE(made.Values()[made.Count()], nullptr);
     }
 
     void hasTheControlsAndMenusUnderTheirNames()
@@ -406,13 +286,13 @@ private slots:
         auto seen = test::AnswerNextMessageBox([&](QMessageBox *box) {
             windowOnScreen =
                 form.isVisible() && form.windowHandle() && form.windowHandle()->isExposed();
-            QVERIFY(test::CentredOnScreen(box));
             box->button(QMessageBox::Ok)->click();
         });
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTRY_VERIFY(seen->seen);
+        QVERIFY(seen->centred);
         QCOMPARE(seen->text, report);
         QCOMPARE(seen->title, QStringLiteral("Dravel"));
         QCOMPARE(seen->icon, QMessageBox::Critical);
@@ -500,6 +380,7 @@ private slots:
 #else
         QCOMPARE(report->text, QStringLiteral("I/O error 21."));
 #endif
+        QVERIFY(report->centred);
         QCOMPARE(w.NodeCount(), 0);
     }
 
@@ -559,32 +440,6 @@ private slots:
             QStringLiteral("Out of memory. 3 shut sin(double x); Out of memory. 3 open (no line); "
                            "6 strlen(const char *s)"));
 #endif
-    }
-
-    void errorReportAppendsAFullStop_data()
-    {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << QStringLiteral("File not found")
-                                << QStringLiteral("File not found.");
-        QTest::newRow("digit") << QStringLiteral("I/O error 5") << QStringLiteral("I/O error 5.");
-        QTest::newRow("colon") << QStringLiteral("Failed to create key:")
-                               << QStringLiteral("Failed to create key:.");
-        QTest::newRow("quote") << QStringLiteral("for 'MF_Width'")
-                               << QStringLiteral("for 'MF_Width'");
-        QTest::newRow("full stop") << QStringLiteral("Done.") << QStringLiteral("Done.");
-        QTest::newRow("bang") << QStringLiteral("Stop!") << QStringLiteral("Stop!");
-        QTest::newRow("paren") << QStringLiteral("(x)") << QStringLiteral("(x)");
-        QTest::newRow("blank") << QStringLiteral("Failed to create key ")
-                               << QStringLiteral("Failed to create key ");
-        QTest::newRow("empty") << QString() << QString();
-    }
-
-    void errorReportAppendsAFullStop()
-    {
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QCOMPARE(ErrorReportText(message), shown);
     }
 
     // At any width every part stays whole and apart: no caption clipped, no control over
@@ -730,6 +585,7 @@ private slots:
         auto report = CollectReport();
         w.ReloadDataFile1->trigger();
         QCOMPARE(report->text, QStringLiteral("File not found."));
+        QVERIFY(report->centred);
         w.ExpandAll1->trigger();
         w.Collapse1->trigger();
         QCOMPARE(w.Model()->rowCount(), 0);
@@ -884,6 +740,7 @@ private slots:
         auto report = CollectReport();
         form.close();
         QCOMPARE(report->text, QStringLiteral("Failed to set data for 'MF_Width'"));
+        QVERIFY(report->centred);
         QVERIFY(form.isVisible());
         QVERIFY(QFile::remove(blocker.fileName()));
         QVERIFY(form.close());
@@ -912,68 +769,6 @@ private slots:
         QVERIFY(!w.aot->isChecked());
     }
 
-    void displayCodecShowsEveryByte_data()
-    {
-        QTest::addColumn<bool>("utf8");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("ascii") << false << QByteArray("strlen") << QStringLiteral("strlen");
-        QTest::newRow("1252 euro") << false << QByteArray("\x80") << QString(QChar(0x20AC));
-        QTest::newRow("1252 undefined") << false << QByteArray("\x81\x8D\x8F\x90\x9D")
-                                        << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D");
-        QTest::newRow("1252 latin")
-            << false << QByteArray("\xC4\xFF") << QString::fromUtf16(u"\u00C4\u00FF");
-        QTest::newRow("utf8") << true << QByteArray("\xC3\x84pfel")
-                              << QString::fromUtf16(u"\u00C4pfel");
-    }
-
-    void displayCodecShowsEveryByte()
-    {
-        QFETCH(bool, utf8);
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, shown);
-        DisplayCodec codec;
-        codec.SetUtf8(utf8);
-        const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        QCOMPARE(codec.Decode(view), shown);
-        QCOMPARE(codec.Encode(shown), std::optional<std::string>(std::string(view)));
-    }
-
-    void displayLineIsOneBoundedLine_data()
-    {
-        QTest::addColumn<bool>("utf8");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("maxChars");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("control bytes as symbols")
-            << false << QByteArray("a\r\nb\tc\x7f\0d", 9) << 20
-            << QString::fromUtf16(u"a\u240D\u240Ab\u2409c\u2421\u2400d");
-        QTest::newRow("fits exactly") << false << QByteArray("abc") << 3 << QStringLiteral("abc");
-        QTest::newRow("longer: start and ellipsis")
-            << false << QByteArray("abcd") << 3 << QString::fromUtf16(u"abc\u2026");
-        QTest::newRow("utf8 cut between characters")
-            << true << QByteArray("\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84") << 2
-            << QString::fromUtf16(u"\u00C4\u00C4\u2026");
-        QTest::newRow("utf8 keeps a surrogate pair whole")
-            << true << QByteArray("a\xF0\x9F\x98\x80") << 2 << QString::fromUtf16(u"a\u2026");
-        QTest::newRow("utf8 line separators") << true
-                                              << QByteArray("a\xE2\x80\xA8"
-                                                            "b\xC2\x85")
-                                              << 10 << QString::fromUtf16(u"a\u2424b\u2424");
-    }
-
-    void displayLineIsOneBoundedLine()
-    {
-        QFETCH(bool, utf8);
-        QFETCH(QByteArray, bytes);
-        QFETCH(int, maxChars);
-        QFETCH(QString, shown);
-        DisplayCodec codec;
-        codec.SetUtf8(utf8);
-        const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        QCOMPARE(codec.DecodeLine(view, maxChars), shown);
-    }
-
     // A file whose lines end in LF alone is one header line to the tree: its row shows the start
     // of it on one line and its tooltip a bounded part.
     void lfOnlyFileShowsOneBoundedRow()
@@ -1000,9 +795,6 @@ private slots:
 
     void displayCodecFollowsTheFile()
     {
-        DisplayCodec codec;
-        QCOMPARE(codec.Encode(QString::fromUtf16(u"\u4E2D")), std::nullopt);
-
         WriteData("2.0 \xC3\x84\r\n.C\r\nf(x)|d\r\nEOF\r\n");
         TMainForm form;
         const test::MainWindowParts w(form);
@@ -1024,4 +816,4 @@ private slots:
 };
 
 QTEST_MAIN(MainFormTest)
-#include "mainform_test.moc"
+#include "mainfrm_test.moc"

@@ -63,9 +63,15 @@ private:
         return true;
     }
 
-    // Whether the search ran and showed no box, or showed one.
+    // Whether the search ran and showed no box, or showed its box: centred on the screen, OK
+    // its default button and the one Escape presses.
     static bool NoBox(const std::shared_ptr<test::SeenBox> &box) { return box && !box->seen; }
-    static bool Shown(const std::shared_ptr<test::SeenBox> &box) { return box && box->seen; }
+    static bool Shown(const std::shared_ptr<test::SeenBox> &box)
+    {
+        if (box && box->seen && !(box->centred && box->okIsDefaultAndEscape))
+            qWarning("the box was not centred, or OK was not its default and escape button");
+        return box && box->seen && box->centred && box->okIsDefaultAndEscape;
+    }
 
     QModelIndex Index(int node) const { return w_->Model()->IndexOf(node); }
     int Selected() const { return ReferenceTreeModel::NodeOf(w_->Editor->currentIndex()); }
@@ -74,35 +80,31 @@ private:
     // Answers the "Information" box that the next search shows, with the key given.
     static std::shared_ptr<test::SeenBox> AnswerBox(Qt::Key key = Qt::Key_Escape)
     {
-        return test::AnswerNextMessageBox([key](QMessageBox *mb) {
-            QCOMPARE(mb->defaultButton(), mb->button(QMessageBox::Ok));
-            QVERIFY2(test::CentredOnScreen(mb),
-                     qPrintable(QStringLiteral("box at %1,%2")
-                                    .arg(mb->frameGeometry().center().x())
-                                    .arg(mb->frameGeometry().center().y())));
-            QVERIFY(mb->escapeButton() == mb->button(QMessageBox::Ok));
-            QTest::keyClick(mb, key);
-        });
+        return test::AnswerNextMessageBox([key](QMessageBox *mb) { QTest::keyClick(mb, key); });
     }
 
     // Runs Find... by its shortcut from widget, types text into the prompt and confirms it with
     // Enter (or cancels with Escape). A box the search shows is answered and returned; null when
-    // the search could not be run, the window not becoming active.
+    // the search could not be run, the window not becoming active, or when the prompt was not
+    // the one the command shows: centred, titled "Find Verb", "Text to Find:" over an empty
+    // field of at most 255 characters.
     std::shared_ptr<test::SeenBox> Find(const QString &text, QWidget *from = nullptr,
                                         bool confirm = true)
     {
         auto box =
             std::make_shared<std::shared_ptr<test::SeenBox>>(std::make_shared<test::SeenBox>());
-        test::AnswerNextModal([box, text, confirm](QWidget *modal) {
+        auto promptAsShown = std::make_shared<bool>(false);
+        test::AnswerNextModal([box, promptAsShown, text, confirm](QWidget *modal) {
             auto *prompt = qobject_cast<QInputDialog *>(modal);
-            QVERIFY(prompt);
-            QCOMPARE(prompt->windowTitle(), QStringLiteral("Find Verb"));
-            QVERIFY(test::CentredOnScreen(prompt));
-            QCOMPARE(prompt->labelText(), QStringLiteral("Text to Find:"));
-            auto *field = prompt->findChild<QLineEdit *>();
-            QVERIFY(field);
-            QCOMPARE(field->text(), QString());
-            QCOMPARE(field->maxLength(), 255);
+            auto *field = prompt ? prompt->findChild<QLineEdit *>() : nullptr;
+            if (!field) {
+                modal->close();
+                return;
+            }
+            *promptAsShown = prompt->windowTitle() == QStringLiteral("Find Verb") &&
+                             test::CentredOnScreen(prompt) &&
+                             prompt->labelText() == QStringLiteral("Text to Find:") &&
+                             field->text().isEmpty() && field->maxLength() == 255;
             // QTest types ASCII only; other characters go in as an input method would put them.
             bool ascii = true;
             for (QChar c : text)
@@ -125,6 +127,10 @@ private:
         QTest::keyClick(from ? from : w_->Editor, Qt::Key_F, Qt::ControlModifier);
         // The search has run to its end: a box it did not show is not coming.
         test::CancelPendingAnswers();
+        if (!*promptAsShown) {
+            qWarning("the Find prompt did not come as the command shows it");
+            return nullptr;
+        }
         return *box;
     }
 
@@ -512,4 +518,4 @@ private slots:
 };
 
 QTEST_MAIN(DetailsSearchTest)
-#include "details_search_test.moc"
+#include "mainfrm_details_search_test.moc"

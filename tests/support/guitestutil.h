@@ -2,15 +2,19 @@
 
 #include "ui/treemodel.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -31,6 +35,24 @@
 #endif
 
 namespace dravel::test {
+
+// The pixels of pixmap alone: a pixmap for scale 2 says so in its device pixel ratio.
+inline QImage Pixels(const QPixmap &pixmap)
+{
+    QImage pixels = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    pixels.setDevicePixelRatio(1.0);
+    return pixels;
+}
+
+#ifdef DRAVEL_RESOURCES_DIR
+// One of the drawings in ui/resources/ as a file, read by Qt's XPM reader: what the program
+// compiles in is what the files show.
+inline QImage DrawingFile(const char *name)
+{
+    return QImage(QStringLiteral(DRAVEL_RESOURCES_DIR "/") + QLatin1String(name), "XPM")
+        .convertToFormat(QImage::Format_ARGB32);
+}
+#endif
 
 // What a window test runs in: the data file beside the test's own executable, where Dravel
 // looks for it, and settings in a fresh temporary directory, never the user's.
@@ -140,19 +162,32 @@ inline std::shared_ptr<bool> AnswerNextModal(std::function<void(QWidget *)> answ
     return answered;
 }
 
-// What a message box showed.
+// Whether w stands in the middle of the primary screen (to a few pixels: a dialog may settle on
+// its final size only as it shows).
+inline bool CentredOnScreen(const QWidget *w)
+{
+    const QPoint offset =
+        w->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+    return std::abs(offset.x()) <= 16 && std::abs(offset.y()) <= 16;
+}
+
+// What a message box showed, for the test to check once it has closed.
 struct SeenBox {
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool seen = false;
+    bool centred = false;
+    // Its one OK button is the default button and the one Escape presses.
+    bool okIsDefaultAndEscape = false;
     // The class of the dialog that came instead of a message box, if another one did.
     QString otherDialog;
 };
 
 // Answers the next modal dialog, which must be a message box: records what it shows, then
-// hands it to close, which checks what else matters and closes it. Another dialog is closed
-// unanswered, so that the test goes on, and recorded in otherDialog, with seen left false.
+// hands it to close, which closes it (checks belong to the test, after the box has gone).
+// Another dialog is closed unanswered, so that the test goes on, and recorded in otherDialog,
+// with seen left false.
 inline std::shared_ptr<SeenBox> AnswerNextMessageBox(std::function<void(QMessageBox *)> close)
 {
     auto box = std::make_shared<SeenBox>();
@@ -166,19 +201,13 @@ inline std::shared_ptr<SeenBox> AnswerNextMessageBox(std::function<void(QMessage
         box->title = mb->windowTitle();
         box->text = mb->text();
         box->icon = mb->icon();
+        box->centred = CentredOnScreen(mb);
+        QAbstractButton *ok = mb->button(QMessageBox::Ok);
+        box->okIsDefaultAndEscape = ok && mb->defaultButton() == ok && mb->escapeButton() == ok;
         box->seen = true;
         close(mb);
     });
     return box;
-}
-
-// Whether w stands in the middle of the primary screen (to a few pixels: a dialog may settle on
-// its final size only as it shows).
-inline bool CentredOnScreen(const QWidget *w)
-{
-    const QPoint offset =
-        w->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
-    return std::abs(offset.x()) <= 16 && std::abs(offset.y()) <= 16;
 }
 
 // Drops every answerer still waiting: the dialogs it was meant for did not come.

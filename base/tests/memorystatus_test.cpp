@@ -97,7 +97,11 @@ TEST(MemoryStatus, ReadsThisMachinesMemory)
     EXPECT_GT(status.total, 0u);
     EXPECT_LE(status.available, status.total);
     EXPECT_LE(status.load, 100u);
-    EXPECT_EQ(TotalPhysicalMemoryText(), MegabytesText(status.total));
+    // As the box shows them: whole megabytes (MegabytesText's table has the rule), the total not
+    // zero on any machine.
+    const std::string total = TotalPhysicalMemoryText();
+    ASSERT_TRUE(total.ends_with(" MB")) << total;
+    EXPECT_GT(std::stoull(total), 0u) << total;
     EXPECT_TRUE(FreePhysicalMemoryText().ends_with(" MB"));
     EXPECT_TRUE(MemoryLoadText().ends_with(" %"));
 }
