@@ -105,7 +105,7 @@ private:
     // The window's state, set up by FormCreate.
     std::string FDataFileName;
     std::unique_ptr<RawLines> FLines;
-    bool FirstActivation = true;
+    bool FirstActivation = true; // FirstShow runs FormActivate while it is true
     int NextSearchIndex = 0;
     QString LastSearchText;
 
