@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 
@@ -14,6 +15,13 @@ namespace dravel {
 // last asked the window to be: a window manager that keeps a window on the screen, or places it
 // otherwise, need not tell.
 std::optional<QPoint> ClientPositionOnScreen(const QWidget &window);
+
+// The frame the window manager has put around window, or nothing while there is none yet. Under X
+// it is what the window manager reports (_NET_FRAME_EXTENTS): Qt's own frame margins are worked
+// out from the window's parents when that is not set yet, and while kwin is still framing a new
+// window they come out as nonsense (negative, from the 1 by 1 window it wraps the client in
+// first).
+std::optional<QMargins> KnownFrame(const QWidget &window);
 
 // Puts the client rectangle of window, which the window manager has already framed, at client,
 // and for a short while after puts it back there whenever the X server has it elsewhere: a window

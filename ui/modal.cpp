@@ -10,32 +10,21 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dravel {
-
-namespace {
-
-// The frame that the window manager has put around a window, or none yet.
-QMargins FrameOf(const QWidget *window)
-{
-    if (!window || !window->isVisible() || !window->windowHandle())
-        return {};
-    return window->windowHandle()->frameMargins();
-}
-
-} // namespace
 
 void CentreByFrame(QWidget &window, const QRect &area, const QWidget *guide)
 {
     // The size the window will show: a dialog's layout decides it only as the dialog is shown.
     if (!window.isVisible())
         window.adjustSize();
-    QMargins guess = FrameOf(guide);
+    std::optional<QMargins> guess = guide ? KnownFrame(*guide) : std::nullopt;
     for (const QWidget *other : QApplication::topLevelWidgets())
-        if (guess.isNull() && other != &window)
-            guess = FrameOf(other);
-    window.move(CentredIn(area, window.size().grownBy(guess)));
+        if (!guess && other != &window)
+            guess = KnownFrame(*other);
+    window.move(CentredIn(area, window.size().grownBy(guess.value_or(QMargins()))));
 
     // Then, once the frame is known, by the client rectangle itself (see WindowPlacement): a move
     // of the frame would lean on where Qt last saw the window.
@@ -43,15 +32,15 @@ void CentreByFrame(QWidget &window, const QRect &area, const QWidget *guide)
     watch->setInterval(15);
     auto tries = std::make_shared<int>(0);
     QObject::connect(watch, &QTimer::timeout, watch, [&window, area, watch, tries] {
-        const QMargins frame = FrameOf(&window);
-        if (frame.isNull()) {
+        const std::optional<QMargins> frame = KnownFrame(window);
+        if (!frame) {
             if (++*tries > 200 || !window.isVisible()) // no frame to be had: it stays as placed
                 watch->deleteLater();
             return;
         }
         watch->deleteLater();
-        const QPoint topLeft = CentredIn(area, window.size().grownBy(frame));
-        PlaceFramed(window, QRect(topLeft + QPoint(frame.left(), frame.top()), window.size()));
+        const QPoint topLeft = CentredIn(area, window.size().grownBy(*frame));
+        PlaceFramed(window, QRect(topLeft + QPoint(frame->left(), frame->top()), window.size()));
     });
     watch->start();
 }

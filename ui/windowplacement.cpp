@@ -135,7 +135,7 @@ QPoint WindowPlacement::FrameTopLeft() const
     const std::optional<QPoint> client = ClientPositionOnScreen(window_);
     if (!client)
         return window_.frameGeometry().topLeft();
-    const QMargins margins = window_.windowHandle()->frameMargins();
+    const QMargins margins = KnownFrame(window_).value_or(QMargins());
     return *client - QPoint(margins.left(), margins.top());
 }
 
@@ -154,8 +154,7 @@ bool WindowPlacement::HasPosition() const
 
 bool WindowPlacement::FrameKnown() const
 {
-    return window_.windowHandle() && window_.isVisible() &&
-           !window_.windowHandle()->frameMargins().isNull();
+    return KnownFrame(window_).has_value();
 }
 
 void WindowPlacement::WatchForFrame()
@@ -188,14 +187,14 @@ void WindowPlacement::ApplyPending()
     // frame of nothing: a move or resize relative to that position (as move() or resize()
     // make) lifts the window by its title bar, and the close stores that. setGeometry() names
     // the client rectangle itself, which the window manager places exactly.
-    const QMargins margins = window_.windowHandle()->frameMargins();
+    const QMargins margins = *KnownFrame(window_);
     const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     QSize client = centreOnRestore_.value_or(window_.size());
     if (pendingWidth_)
         client.setWidth(std::max(1, *pendingWidth_ - frame.width()));
     if (pendingHeight_)
         client.setHeight(std::max(1, *pendingHeight_ - frame.height()));
-    QPoint topLeft = window_.frameGeometry().topLeft();
+    QPoint topLeft = window_.geometry().topLeft() - QPoint(margins.left(), margins.top());
     if (centreOnRestore_)
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             topLeft = CentredIn(screen->geometry(), client + frame);
