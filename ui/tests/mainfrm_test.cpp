@@ -27,9 +27,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
@@ -117,6 +119,16 @@ private:
         QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
                            QStringLiteral("Dravel"));
         return settings.value(QLatin1String(name)).toString();
+    }
+
+    // Stores values in Dravel's settings beside those already there, as a user's earlier run
+    // left them.
+    static void StoreValues(std::initializer_list<std::pair<const char *, QVariant>> values)
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
+                           QStringLiteral("Dravel"));
+        for (const auto &[name, value] : values)
+            settings.setValue(QLatin1String(name), value);
     }
 
 private slots:
@@ -602,12 +614,7 @@ private slots:
         }
         QCOMPARE(StoredValue("MF_Width"), QStringLiteral("300"));
         QCOMPARE(StoredValue("MF_Maximized"), QStringLiteral("0"));
-        {
-            QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
-                        QStringLiteral("Dravel"));
-            s.setValue(QStringLiteral("MF_Width"), QStringLiteral("420"));
-            s.setValue(QStringLiteral("MF_Left"), QStringLiteral("7"));
-        }
+        StoreValues({{"MF_Width", QStringLiteral("420")}, {"MF_Left", QStringLiteral("7")}});
         for (int run = 0; run < 5; ++run) {
             TMainForm form;
             const test::MainWindowParts w(form);
@@ -650,12 +657,7 @@ private slots:
         QFETCH(QString, width);
         QFETCH(QString, height);
         QFETCH(QSize, size);
-        {
-            QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
-                        QStringLiteral("Dravel"));
-            s.setValue(QStringLiteral("MF_Width"), width);
-            s.setValue(QStringLiteral("MF_Height"), height);
-        }
+        StoreValues({{"MF_Width", width}, {"MF_Height", height}});
         TMainForm form;
         const test::MainWindowParts w(form);
         QVERIFY2(Start(form, QRect(QPoint(20, 20), size)),
@@ -688,12 +690,7 @@ private slots:
         QFETCH(QString, left);
         QFETCH(QString, top);
         QFETCH(QPoint, position);
-        {
-            QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
-                        QStringLiteral("Dravel"));
-            s.setValue(QStringLiteral("MF_Left"), left);
-            s.setValue(QStringLiteral("MF_Top"), top);
-        }
+        StoreValues({{"MF_Left", left}, {"MF_Top", top}});
         TMainForm form;
 #if defined(_WIN32)
         // Seen under wine: the window's frame comes to stand 2 pixels right of a negative left
@@ -709,13 +706,8 @@ private slots:
 
     void storedMaximisedStateIsApplied()
     {
-        {
-            QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
-                        QStringLiteral("Dravel"));
-            s.setValue(QStringLiteral("MF_Maximized"), QStringLiteral("1"));
-            s.setValue(QStringLiteral("MF_Width"),
-                       QStringList{QStringLiteral("1"), QStringLiteral("2")});
-        }
+        StoreValues({{"MF_Maximized", QStringLiteral("1")},
+                     {"MF_Width", QStringList{QStringLiteral("1"), QStringLiteral("2")}}});
         TMainForm form;
         const test::MainWindowParts w(form);
         QVERIFY(Start(form, std::nullopt));
