@@ -1,11 +1,10 @@
 #include "ui/MainFrm.h"
 #include "ui/treemodel.h"
 
-#include "guitestutil.h"
+#include "mainwindowtest.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QAccessibleTextInterface>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QInputDialog>
@@ -16,7 +15,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolTip>
 
 #include <filesystem>
 #include <fstream>
@@ -26,20 +24,7 @@ using namespace dravel;
 
 namespace {
 
-// Pre-order: 0 root, 1 Strings, 2 strlen, 3 strcpy, 4 STRDUP, 5 Math, 6 sin, 7 strtod,
-// 8 Other, 9 strlen (a second call form under another category), 10 Strdup.
-const std::string Sample = "2.0 Sample\r\n"
-                           ".Strings\r\n"
-                           "strlen(const char *s)|Length of s.\r\n"
-                           "strcpy(char *d, const char *s)|Copies s to d.\r\n"
-                           "STRDUP(const char *s)|Duplicates s.\r\n"
-                           ".Math\r\n"
-                           "sin(double x)|Sine of x.\r\n"
-                           "strtod(const char *s, char **end)|Converts s to a double.\r\n"
-                           ".Other\r\n"
-                           "strlen(const wchar_t *s)|Second form.\r\n"
-                           "Strdup(x)|Mixed case.\r\n"
-                           "EOF\r\n";
+const std::string &Sample = test::VerbSample;
 
 } // namespace
 
@@ -240,82 +225,6 @@ private slots:
         Select(2);
         QCOMPARE(w_->Use->text(), QString());
         QCOMPARE(w_->Desc->text(), QStringLiteral("2.0 Header"));
-    }
-
-    // A field shows its whole text as a tooltip while the text is wider than the field, and no
-    // tooltip once it fits.
-    void fieldShowsItsTextAsATooltipOnlyWhenClipped()
-    {
-        const QString longDesc =
-            QStringLiteral("Converts the initial portion of the string s to a double, "
-                           "skipping leading white space, and stores the end.");
-        WriteData("2.0 H\r\n.Cat\r\nshort(x)|Short.\r\nlong(const char *s, char **end, int base, "
-                  "unsigned flags, void *context)|" +
-                  longDesc.toStdString() + "\r\nEOF\r\n");
-        w_->ReloadDataFile1->trigger();
-        const auto tipOf = [](QLineEdit *field) {
-            QToolTip::hideText();
-            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
-                return QStringLiteral("(an earlier tooltip stays up)");
-            QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
-            QApplication::sendEvent(field, &help);
-            return QToolTip::isVisible() ? QToolTip::text() : QString();
-        };
-        struct Case {
-            int node;
-            int clientWidth;
-            bool clipped;
-        };
-        const Case cases[] = {{2, 362, false}, {3, 362, true}, {3, 1900, false}};
-        for (const Case &c : cases) {
-            const QByteArray what =
-                QByteArray::number(c.node) + " at " + QByteArray::number(c.clientWidth);
-            form_->resize(c.clientWidth, form_->height());
-            Select(c.node);
-            for (QLineEdit *field : {w_->Desc, w_->Use}) {
-                QVERIFY2(!field->text().isEmpty(), what);
-                QCOMPARE(tipOf(field), c.clipped ? field->text() : QString());
-            }
-        }
-        QCOMPARE(w_->Desc->text(), longDesc);
-    }
-
-    // A screen reader is told that both fields are read-only, not editable, and still reads their
-    // text, caret, selection and character places.
-    void fieldsAreAnnouncedReadOnly()
-    {
-        Select(7);
-        for (QLineEdit *field : {w_->Desc, w_->Use}) {
-            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
-            QVERIFY(accessible);
-            QCOMPARE(accessible->role(), QAccessible::EditableText);
-            QVERIFY(accessible->state().readOnly);
-            QVERIFY(!accessible->state().editable);
-            QVERIFY(!accessible->editableTextInterface());
-            QCOMPARE(accessible->text(QAccessible::Name), field->accessibleName());
-            QCOMPARE(accessible->text(QAccessible::Value), field->text());
-
-            QAccessibleTextInterface *text = accessible->textInterface();
-            QVERIFY(text);
-            QCOMPARE(text->characterCount(), field->text().size());
-            QCOMPARE(text->text(0, text->characterCount()), field->text());
-            QCOMPARE(text->text(2, 5), field->text().mid(2, 3));
-            text->setSelection(0, 1, 4);
-            QCOMPARE(field->selectedText(), field->text().mid(1, 3));
-            int start = -1, end = -1;
-            QCOMPARE(text->selectionCount(), 1);
-            text->selection(0, &start, &end);
-            QCOMPARE(std::pair(start, end), std::pair(1, 4));
-            text->removeSelection(0);
-            QCOMPARE(text->selectionCount(), 0);
-            text->setCursorPosition(3);
-            QCOMPARE(field->cursorPosition(), 3);
-            const QRect third = text->characterRect(3);
-            QVERIFY(!third.isEmpty());
-            QVERIFY(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()).contains(third));
-            QCOMPARE(text->offsetAtPoint(third.topLeft() + QPoint(1, third.height() / 2)), 3);
-        }
-        QCOMPARE(w_->Desc->text(), QStringLiteral("Converts s to a double."));
     }
 
     void copyPutsTheWholeUsageOnTheClipboard()

@@ -1,11 +1,18 @@
 #include "ui/startup.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QSettings>
 #include <QStringList>
 #include <QTest>
 
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 using namespace dravel;
 
@@ -66,6 +73,25 @@ private slots:
         QCOMPARE(seen, expected);
         QCOMPARE(made.Values()[made.Count()], nullptr);
     }
+
+#if !defined(_WIN32) // the registry needs no place
+    // The set-up places the settings before any store is made: with neither HOME nor
+    // XDG_CONFIG_HOME, in the account's own home directory (settings/tests has the rule's cases).
+    // Nothing is written there.
+    void setUpPlacesTheSettings()
+    {
+        const passwd *user = getpwuid(getuid());
+        QVERIFY(user && user->pw_dir && *user->pw_dir);
+        const QString expected =
+            QFile::decodeName(user->pw_dir) + QStringLiteral("/.config/Pennick/Dravel.conf");
+        qunsetenv("HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+        SetUpApplication();
+        const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                                 QStringLiteral("Pennick"), QStringLiteral("Dravel"));
+        QCOMPARE(settings.fileName(), expected);
+    }
+#endif
 };
 
 QTEST_MAIN(StartupTest)
