@@ -11,15 +11,17 @@
 #include "refdata/rawlines.h"
 #include "refdata/reftree.h"
 #include "refdata/search.h"
+#include "refdata/textparts.h"
 
 #include "memorysource.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace dravel::fuzz {
@@ -50,17 +52,56 @@ inline std::vector<std::string_view> PlainSplit(std::string_view bytes)
     return lines;
 }
 
+// The nodes, in order, whose text in texts (the tree's texts, folded) holds folded (not
+// empty); none for an empty needle.
+inline std::vector<int> NodesHolding(const ReferenceTree &tree, std::string_view texts,
+                                     std::string_view folded)
+{
+    std::vector<int> holders;
+    const std::size_t m = folded.size();
+    if (m == 0)
+        return holders;
+    // fallback[k]: the longest proper prefix of folded[0, k] that is also its suffix.
+    std::vector<std::size_t> fallback(m, 0);
+    for (std::size_t i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && folded[i] != folded[k])
+            k = fallback[k - 1];
+        if (folded[i] == folded[k])
+            ++k;
+        fallback[i] = k;
+    }
+    for (int node = 0; node < tree.Count(); ++node) {
+        std::size_t matched = 0;
+        for (std::size_t i = tree.TextBegin(node); i < tree.TextEnd(node); ++i) {
+            while (matched > 0 && folded[matched] != texts[i])
+                matched = fallback[matched - 1];
+            if (folded[matched] == texts[i] && ++matched == m) {
+                holders.push_back(node);
+                break;
+            }
+        }
+    }
+    return holders;
+}
+
 // Loads bytes through every reader, handed out in pieces of piece(position) bytes, checks what
 // they give and searches the tree for each needle from a few starting points.
 inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize piece,
                           const std::vector<std::string_view> &needles)
 {
-    test::MemorySource source{std::string(bytes), std::move(piece)};
+    test::MemorySource source{std::string(bytes), piece};
     ReferenceTree tree;
     LoadTree(tree, source);
 
-    const RawLines lines = test::LinesOf(bytes);
-    const RawLines wide = test::LinesOf(bytes, LineEntryWidth::Wide);
+    // The raw lines read in the same pieces as the tree.
+    const auto linesOf = [&](std::optional<LineEntryWidth> width) {
+        test::MemorySource rawSource{std::string(bytes), piece};
+        RawLines read;
+        ReadRawLines(read, rawSource, bytes.size(), width);
+        return read;
+    };
+    const RawLines lines = linesOf(std::nullopt);
+    const RawLines wide = linesOf(LineEntryWidth::Wide);
     const std::vector<std::string_view> expected = PlainSplit(bytes);
     if (lines.Count() != expected.size() || wide.Count() != expected.size())
         __builtin_trap();
@@ -79,39 +120,60 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
         shownUtf8 = shownUtf8 && IsValidUtf8(tree.Text(i));
     if (ShownTextsAreUtf8(tree, lines) != shownUtf8 || ShownTextsAreUtf8(tree, wide) != shownUtf8)
         __builtin_trap();
-    // Each lookup walks the raw lines, so a large tree has a spread of its nodes looked up, not
-    // every one: that would take the tree's size times the file's.
-    const int lookupStep = tree.Count() <= 4096 ? 1 : tree.Count() / 64;
+    // The details of each verb against the first raw line of its name, found for every name in
+    // one pass. Each lookup walks the raw lines up to its match (all of them when there is
+    // none), so the lookups checked are held to a budget of a few times the bytes and lines:
+    // the names whose lookup is cheap, and the costly ones while the budget lasts. Looking every
+    // node up would take the tree's size times the file's.
+    std::unordered_map<std::string_view, std::size_t> firstOfName;
+    std::vector<std::size_t> walked(expected.size() + 1, 0); // cost of walking lines [0, i)
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string_view line = expected[i];
+        const std::size_t paren = line.find('(');
+        firstOfName.try_emplace(
+            paren == std::string_view::npos ? std::string_view() : line.substr(0, paren), i);
+        walked[i + 1] = walked[i] + 1 + std::min(line.size(), paren);
+    }
+    std::size_t budget = 4 * walked.back() + 4096;
+    std::unordered_set<std::string_view> namesChecked;
     for (int i = 0; i < tree.Count(); ++i) {
-        const bool lookedUp = i % lookupStep == 0 || i == tree.Count() - 1;
-        if (const auto details = lookedUp ? DetailsOf(tree, lines, i) : std::optional<Details>()) {
-            const auto line = FindLineByName(lines, tree.Text(i));
-            if (details->lineFound != line.has_value() ||
-                (line && !lines.At(*line).starts_with(details->usage)))
-                __builtin_trap();
-        }
         if (tree.Parent(i) != ReferenceTree::NoNode && tree.Child(tree.Parent(i), tree.Row(i)) != i)
+            __builtin_trap();
+        if (tree.Kind(i) != NodeKind::Verb || namesChecked.contains(tree.Text(i)))
+            continue;
+        const auto match = firstOfName.find(tree.Text(i));
+        const std::size_t cost =
+            match == firstOfName.end() ? walked.back() : walked[match->second + 1];
+        if (cost > budget)
+            continue;
+        budget -= cost;
+        namesChecked.insert(tree.Text(i));
+        const std::optional<Details> details = DetailsOf(tree, lines, i);
+        if (!details || details->lineFound != (match != firstOfName.end()))
+            __builtin_trap();
+        if (match == firstOfName.end())
+            continue;
+        // The fields are the very bytes of the first line of that name.
+        const std::string_view line = lines.At(match->second);
+        const std::string_view usage = UsagePart(line), description = DescriptionPart(line);
+        if (details->usage.data() != usage.data() || details->usage.size() != usage.size() ||
+            details->description.data() != description.data() ||
+            details->description.size() != description.size())
             __builtin_trap();
     }
     // The search against a plain walk over the nodes, the letters A to Z folded in copies of
-    // the texts and the needle. Boyer-Moore takes linear time for the first match, so that
-    // long inputs cannot make the check itself slow.
+    // the texts and the needle: which nodes hold the needle, found by Knuth, Morris and Pratt's
+    // walk through each node's text in one pass, so that long inputs cannot make the check
+    // itself slow, then for each starting point the first of them at or after it.
     std::string texts(tree.Texts());
     std::transform(texts.begin(), texts.end(), texts.begin(), FoldByte);
     for (const std::string_view needle : needles) {
         std::string folded(needle);
         std::transform(folded.begin(), folded.end(), folded.begin(), FoldByte);
-        const std::boyer_moore_searcher searcher(folded.begin(), folded.end());
+        const std::vector<int> holders = NodesHolding(tree, texts, folded);
         for (const int start : {0, tree.Count() / 2, tree.Count() - 1}) {
-            int expectedNode = ReferenceTree::NoNode;
-            for (int i = std::max(start, 0); i < tree.Count() && !needle.empty(); ++i) {
-                const auto begin = texts.begin() + static_cast<std::ptrdiff_t>(tree.TextBegin(i));
-                const auto end = texts.begin() + static_cast<std::ptrdiff_t>(tree.TextEnd(i));
-                if (std::search(begin, end, searcher) != end) {
-                    expectedNode = i;
-                    break;
-                }
-            }
+            const auto first = std::lower_bound(holders.begin(), holders.end(), start);
+            const int expectedNode = first == holders.end() ? ReferenceTree::NoNode : *first;
             if (FindNode(tree, needle, start) != expectedNode)
                 __builtin_trap();
         }
