@@ -1,7 +1,8 @@
 // Searching the loaded data: the tree search that visits every node and the raw line lookup by
 // name that reaches the last line, each against a plain scan doing the same comparisons, and how
 // their times grow with the file. Then the search's worst case: 254 "a" and a "b" over a text of
-// 50 MB of "a", against a plain scan that looks at each of those bytes once; and the worst case
+// 50 MB of "a", against a plain scan that looks at each of those bytes once; the worst short
+// search text, four "a" and a "b", which every position of the text starts; and the worst case
 // of its linear fallback, 127 "a", a "b" and 126 "a", whose first and last bytes fit everywhere.
 #include "benchutil.h"
 #include "datagen.h"
@@ -138,10 +139,12 @@ struct WorstCase {
     {
         tree.AddTopLevel(std::string(50'000'000, 'a'));
         needle = std::string(254, 'a') + "b";
+        shortNeedle = "AAAAB";
         inner = std::string(127, 'a') + "b" + std::string(126, 'a');
     }
     dravel::ReferenceTree tree;
     std::string needle;
+    std::string shortNeedle;
     std::string inner;
 };
 
@@ -214,6 +217,9 @@ int main(int argc, char **argv)
     Configure(benchmark::RegisterBenchmark("search_worst_full", WorstSearch, std::cref(worst.tree),
                                            std::cref(worst.needle)),
               benchmark::kMillisecond);
+    Configure(benchmark::RegisterBenchmark("search_worst_short", WorstSearch, std::cref(worst.tree),
+                                           std::cref(worst.shortNeedle)),
+              benchmark::kMillisecond);
     Configure(benchmark::RegisterBenchmark("search_worst_inner", WorstSearch, std::cref(worst.tree),
                                            std::cref(worst.inner)),
               benchmark::kMillisecond);
@@ -231,6 +237,9 @@ int main(int argc, char **argv)
         {"lookup_growth", Ratio(time("lookup_full", 1'000'000), time("lookup_full", 100'000)), 12},
         {"search_worst_ratio",
          Ratio(Timing(timings, "search_worst_full"), Timing(timings, "search_worst_baseline")),
+         1.5},
+        {"search_worst_short_ratio",
+         Ratio(Timing(timings, "search_worst_short"), Timing(timings, "search_worst_baseline")),
          1.5},
         {"search_worst_inner_ratio",
          Ratio(Timing(timings, "search_worst_inner"), Timing(timings, "search_worst_baseline")),

@@ -49,13 +49,25 @@ std::size_t FindFirstByte(std::string_view text, std::size_t from, unsigned char
     return text.size();
 }
 
+// Where the naive trials hand over to the linear matcher, and the matcher's own trials to the
+// walk: once the work done (one unit for each trial and for each byte compared) passes one unit
+// for each byte scanned, with some slack for the first trials. Ordinary texts stay far below it;
+// texts made of the search text's pieces reach it within a few bytes, whatever its length.
+constexpr bool TooMuchWork(std::size_t work, std::size_t scanned, std::size_t m)
+{
+    return work > scanned + 4 * m + 16;
+}
+
 // Where folded, the search text (two bytes or more), occurs in a run of bytes, in linear time.
 // The positions whose first and last bytes both fit are found 64 at a time and tried with
-// the rest; should that work grow past a few times the bytes passed (texts made of the search
-// text's pieces), Knuth, Morris and Pratt's walk, which looks at each byte once, takes over.
+// the rest; should that work pass the bytes passed (texts made of the search text's pieces),
+// Knuth, Morris and Pratt's walk, which compares each byte at most twice, takes over.
 class LinearMatcher {
 public:
-    explicit LinearMatcher(std::string_view folded) : folded_(folded) {}
+    LinearMatcher(std::string_view folded, std::size_t &compared)
+        : folded_(folded), compared_(compared)
+    {
+    }
 
     // Whether folded occurs in text[from, to).
     bool Occurs(std::string_view text, std::size_t from, std::size_t to)
@@ -65,14 +77,16 @@ public:
             return false;
         const char *p = text.data();
         const std::size_t lastStart = to - m;
-        const auto tryAt = [&](std::size_t at, std::size_t &work) {
+        std::size_t work = 0;
+        const auto tryAt = [&](std::size_t at) {
             std::size_t k = 1;
             while (k < m && FoldByte(p[at + k]) == static_cast<unsigned char>(folded_[k]))
                 ++k;
-            work += k;
+            const std::size_t compared = k < m ? k : m - 1;
+            compared_ += compared;
+            work += 1 + compared;
             return k == m;
         };
-        std::size_t work = 0;
         std::size_t i = from;
         const auto caseBit = [](char byte) { return byte >= 'a' && byte <= 'z' ? 0x20 : 0; };
         const char first = folded_.front();
@@ -80,17 +94,24 @@ public:
         for (; i + ByteBlock::Size <= lastStart + 1; i += ByteBlock::Size) {
             std::uint64_t hits = ByteBlock(p + i).EqualWith(caseBit(first), first) &
                                  ByteBlock(p + i + m - 1).EqualWith(caseBit(last), last);
-            for (; hits != 0; hits &= hits - 1)
-                if (tryAt(i + static_cast<std::size_t>(std::countr_zero(hits)), work))
+            for (; hits != 0; hits &= hits - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(hits));
+                if (tryAt(at))
                     return true;
-            if (work > 4 * (i - from) + 4 * m)
-                return Walk(text, i + ByteBlock::Size, to);
+                // Every start up to at has been tried.
+                if (TooMuchWork(work, at + 1 - from, m))
+                    return Walk(text, at + 1, to);
+            }
         }
-        for (; i <= lastStart; ++i)
-            if (FoldByte(p[i]) == static_cast<unsigned char>(folded_.front()) &&
-                FoldByte(p[i + m - 1]) == static_cast<unsigned char>(folded_.back()) &&
-                tryAt(i, work))
+        for (; i <= lastStart; ++i) {
+            if (FoldByte(p[i]) != static_cast<unsigned char>(folded_.front()) ||
+                FoldByte(p[i + m - 1]) != static_cast<unsigned char>(folded_.back()))
+                continue;
+            if (tryAt(i))
                 return true;
+            if (TooMuchWork(work, i + 1 - from, m))
+                return Walk(text, i + 1, to);
+        }
         return false;
     }
 
@@ -105,13 +126,20 @@ private:
             Prepare();
         const auto *needle = reinterpret_cast<const unsigned char *>(folded_.data());
         std::size_t matched = 0;
+        std::size_t compared = 0;
         for (std::size_t i = from; i < to; ++i) {
             const unsigned char c = FoldByte(text[i]);
-            while (matched > 0 && needle[matched] != c)
+            while (matched > 0 && needle[matched] != c) {
                 matched = fallbacks_[matched - 1];
-            if (needle[matched] == c && ++matched == m)
+                ++compared;
+            }
+            ++compared;
+            if (needle[matched] == c && ++matched == m) {
+                compared_ += compared;
                 return true;
+            }
         }
+        compared_ += compared;
         return false;
     }
 
@@ -132,12 +160,12 @@ private:
     }
 
     std::string_view folded_;
+    std::size_t &compared_;
     std::vector<std::size_t> fallbacks_;
 };
 
-} // namespace
-
-int FindNode(const ReferenceTree &tree, std::string_view needle, int start)
+int FindNodeCounting(const ReferenceTree &tree, std::string_view needle, int start,
+                     std::size_t &compared)
 {
     if (needle.empty() || start < 0 || start >= tree.Count())
         return ReferenceTree::NoNode;
@@ -150,14 +178,15 @@ int FindNode(const ReferenceTree &tree, std::string_view needle, int start)
     // The texts lie back to back in pre-order, so the nodes from start on are one run of bytes:
     // the first match in it that lies within one node's text is in the node wanted. Each
     // position whose byte is the search text's first is tried with the rest, within its node;
-    // a node where that work grows past a few times its length (long runs of one letter, say) is
-    // searched by the linear matcher instead, so a search never takes more than linear time.
+    // a node where that work passes what TooMuchWork allows (a long run of the search text's
+    // first letter, say) is searched by the linear matcher instead, so a search never takes more
+    // than linear time, whatever the search text's length.
     const std::string_view texts = tree.Texts();
-    LinearMatcher matcher(folded);
+    LinearMatcher matcher(folded, compared);
     int node = start;
     std::size_t nodeEnd = tree.TextEnd(node);
     std::size_t nodeFrom = tree.TextBegin(node); // where this node's search began
-    std::size_t work = 0;                        // bytes compared in this node so far
+    std::size_t work = 0;                        // trials and bytes compared in this node so far
     std::size_t pos = nodeFrom;
     while (pos + m <= texts.size()) {
         const std::size_t at = FindFirstByte(texts, pos, first);
@@ -184,17 +213,35 @@ int FindNode(const ReferenceTree &tree, std::string_view needle, int start)
         std::size_t k = 1;
         while (k < m && FoldByte(texts[at + k]) == static_cast<unsigned char>(folded[k]))
             ++k;
+        const std::size_t comparedHere = k < m ? k : m - 1;
+        compared += comparedHere;
         if (k == m)
             return node;
-        work += k;
+        work += 1 + comparedHere;
         pos = at + 1;
-        if (work > 4 * (pos - nodeFrom) + 4 * m) {
+        if (TooMuchWork(work, pos - nodeFrom, m)) {
             if (matcher.Occurs(texts, pos, nodeEnd))
                 return node;
             pos = nodeEnd;
         }
     }
     return ReferenceTree::NoNode;
+}
+
+} // namespace
+
+int FindNode(const ReferenceTree &tree, std::string_view needle, int start)
+{
+    return FindNode(tree, needle, start, nullptr);
+}
+
+int FindNode(const ReferenceTree &tree, std::string_view needle, int start, SearchCost *cost)
+{
+    std::size_t compared = 0;
+    const int found = FindNodeCounting(tree, needle, start, compared);
+    if (cost)
+        cost->comparedBytes = compared;
+    return found;
 }
 
 } // namespace dravel

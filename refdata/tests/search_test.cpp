@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace dravel;
 
@@ -87,6 +88,48 @@ TEST(FindNode, LongRunsOfOneLetter)
         const int root = tree.AddTopLevel("r");
         tree.AddChild(tree.AddChild(root, c.category), c.verb);
         EXPECT_EQ(FindNode(tree, needle, 0), c.expected) << c.what;
+    }
+}
+
+// Texts made of the search text's pieces, where trying every position with the search text
+// costs the text's length times the search text's: every search text, short or long, costs a
+// few byte comparisons for each byte searched. One long text costs the walk's two at most, plus
+// a little for the first trials; many short ones a few more each, for the trials in each.
+TEST(FindNode, EverySearchTextTakesLinearWork)
+{
+    const auto a = [](std::size_t n) { return std::string(n, 'a'); };
+    const std::string run = a(1 << 16);
+    std::string pairs;
+    for (int i = 0; i < 1 << 15; ++i)
+        pairs += "ab";
+    struct Case {
+        std::string text; // the text of each node
+        int nodes;
+        std::string needle;
+        std::size_t perByte; // comparisons allowed for each byte of text
+    };
+    std::vector<Case> cases;
+    for (const std::size_t k : {1, 2, 3, 4, 5, 8, 16, 63, 64, 65, 127, 254}) {
+        cases.push_back({run, 1, a(k) + "b", 3});
+        cases.push_back({run, 1, a(k / 2 + 1) + "b" + a(k / 2), 3});
+    }
+    cases.push_back({run, 1, "AAAAB", 3});
+    cases.push_back({pairs, 1, "ababababc", 3});
+    cases.push_back({pairs, 1, "abac", 3});
+    cases.push_back({a(300), 200, a(127) + "b" + a(126), 12});
+    cases.push_back({a(40), 2000, "aaab", 12});
+    for (const Case &c : cases) {
+        ReferenceTree tree;
+        const int root = tree.AddTopLevel(c.nodes == 1 ? c.text : "r");
+        const int category = tree.AddChild(root, "c");
+        for (int i = 1; i < c.nodes; ++i)
+            tree.AddChild(category, c.text);
+        SearchCost cost;
+        EXPECT_EQ(FindNode(tree, c.needle, 0, &cost), ReferenceTree::NoNode) << c.needle;
+        const std::size_t bytes = tree.Texts().size();
+        EXPECT_LE(cost.comparedBytes, c.perByte * bytes + 1024)
+            << c.needle.size() << " bytes of search text over " << c.nodes << " texts of "
+            << c.text.size();
     }
 }
 
