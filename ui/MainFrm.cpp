@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -396,18 +395,12 @@ void TMainForm::EditorChange(int node)
     setWindowTitle(LiteralWindowTitle(codec_->DecodeStart(details->caption)));
     if (!details->lineFound)
         return;
-    Use->setText(codec_->Decode(details->usage));
-    Use->setCursorPosition(0);
-    Desc->setText(codec_->Decode(details->description));
-    Desc->setCursorPosition(0);
+    BotPanel->ShowDetails(*codec_, details->usage, details->description);
 }
 
 void TMainForm::CopyVerb1Click()
 {
-    if (Use->text().isEmpty())
-        return;
-    Use->selectAll();
-    QGuiApplication::clipboard()->setText(Use->selectedText());
+    BotPanel->CopyUse();
 }
 
 // ---- Search -------------------------------------------------------------------------------

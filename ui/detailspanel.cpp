@@ -3,7 +3,9 @@
 #include "clippedtext.h"
 #include "readonlyfield.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <limits>
 
 namespace dravel {
 
@@ -72,6 +75,9 @@ DetailsPanel::DetailsPanel(int width, QWidget *parent) : QWidget(parent)
     use_->setObjectName(QStringLiteral("Use"));
     use_->setReadOnly(true);
     use_->setGeometry(fieldLeft_, 26, fieldWidth, FieldHeight);
+    // Qt cuts a text at 32767 characters by default; what a field draws is bounded here.
+    desc_->setMaxLength(std::numeric_limits<int>::max());
+    use_->setMaxLength(std::numeric_limits<int>::max());
     descLabel_->setBuddy(desc_);
     useLabel_->setBuddy(use_);
     desc_->setAccessibleName(QStringLiteral("Description:"));
@@ -84,6 +90,26 @@ DetailsPanel::DetailsPanel(int width, QWidget *parent) : QWidget(parent)
 int DetailsPanel::FieldWidthFor(int width) const
 {
     return width - fieldLeft_ - FieldMargin;
+}
+
+void DetailsPanel::ShowDetails(const DisplayCodec &codec, std::string_view usage,
+                               std::string_view description)
+{
+    codec_ = codec;
+    usage_.assign(usage);
+    description_.assign(description);
+    use_->setText(codec_.DecodeStart(usage_, DisplayChars));
+    use_->setCursorPosition(0);
+    desc_->setText(codec_.DecodeStart(description_, DisplayChars));
+    desc_->setCursorPosition(0);
+}
+
+void DetailsPanel::CopyUse()
+{
+    if (usage_.empty())
+        return;
+    use_->selectAll();
+    QGuiApplication::clipboard()->setText(UseText());
 }
 
 bool DetailsPanel::eventFilter(QObject *watched, QEvent *event)

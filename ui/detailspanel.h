@@ -1,6 +1,11 @@
 #pragma once
 
+#include "textcodec.h"
+
 #include <QWidget>
+
+#include <string>
+#include <string_view>
 
 class QLabel;
 class QLineEdit;
@@ -10,8 +15,16 @@ namespace dravel {
 // The panel below the tree: the labels "Description:" and "Use:" and the two read-only fields
 // beside them. The fields share one left edge; a field whose text is wider than the field shows
 // the whole text as its tooltip, as the tree's items do.
+//
+// The panel holds the call form and the description on display whole, however long, and the
+// copy puts the whole call form on the clipboard. What a field draws is bounded, as a tree row
+// is: the first DisplayChars characters and an ellipsis after them, for a text laid out whole
+// as one line takes a second for every ten million characters.
 class DetailsPanel final : public QWidget {
 public:
+    // The most characters a field draws: the call forms and descriptions of real files by far.
+    static constexpr qsizetype DisplayChars = qsizetype(1) << 16;
+
     // Lays the fields out for a window width wide.
     DetailsPanel(int width, QWidget *parent);
 
@@ -24,6 +37,17 @@ public:
     // right edge.
     int FieldWidthFor(int width) const;
 
+    // Shows a verb's call form in Use and its description in Desc, both decoded by codec as it
+    // is now; the caret goes to the start of each.
+    void ShowDetails(const DisplayCodec &codec, std::string_view usage,
+                     std::string_view description);
+    // The whole texts on display, every byte decoded, however much of them the fields draw.
+    QString UseText() const { return codec_.Decode(usage_); }
+    QString DescText() const { return codec_.Decode(description_); }
+    // Selects all of Use and puts the whole call form on display on the clipboard as plain
+    // text; with no call form on display the clipboard keeps what it holds.
+    void CopyUse();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -33,6 +57,11 @@ private:
     QLineEdit *desc_ = nullptr;
     QLineEdit *use_ = nullptr;
     int fieldLeft_ = 0;
+    // What the fields show, as bytes, and the codec they were decoded with: a reload may
+    // choose another one while they stay on display.
+    DisplayCodec codec_;
+    std::string usage_;
+    std::string description_;
 };
 
 } // namespace dravel

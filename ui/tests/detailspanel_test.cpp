@@ -1,10 +1,13 @@
 #include "ui/MainFrm.h"
+#include "ui/detailspanel.h"
+#include "ui/textcodec.h"
 
 #include "mainwindowtest.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
 #include <QApplication>
+#include <QClipboard>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -16,8 +19,19 @@
 
 using namespace dravel;
 
-// The panel of details below the tree, in the window: its fields' tooltips and what a screen
-// reader is told of them.
+namespace {
+
+const QString Ellipsis(QChar(0x2026));
+
+QString Latin1(const std::string &text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+// The panel of details below the tree, in the window: its fields' tooltips, what a screen
+// reader is told of them, and the whole texts it holds and copies.
 class DetailsPanelTest : public QObject {
     Q_OBJECT
 
@@ -126,6 +140,85 @@ private slots:
             QCOMPARE(text->offsetAtPoint(third.topLeft() + QPoint(1, third.height() / 2)), 3);
         }
         QCOMPARE(w_->Desc->text(), QStringLiteral("Converts s to a double."));
+    }
+
+    // The panel holds every byte, whatever the length; a field draws the start of a text too
+    // long to lay out, and every character of any other.
+    void fieldsHoldTheWholeTextAndDrawABoundedStart_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("short") << 12;
+        QTest::newRow("past Qt's default maximum length") << 40'006;
+        QTest::newRow("all the field draws") << int(DetailsPanel::DisplayChars);
+        QTest::newRow("longer than a field draws") << 100'000;
+    }
+    void fieldsHoldTheWholeTextAndDrawABoundedStart()
+    {
+        QFETCH(int, length);
+        const std::string usage =
+            "L(" + std::string(static_cast<std::size_t>(length) - 3, 'x') + ")";
+        const std::string description(static_cast<std::size_t>(length), 'd');
+        QWidget window;
+        DetailsPanel panel(400, &window);
+        DisplayCodec codec;
+        panel.ShowDetails(codec, usage, description);
+
+        QCOMPARE(panel.UseText(), Latin1(usage));
+        QCOMPARE(panel.DescText(), Latin1(description));
+        const auto drawn = [](const std::string &text) {
+            return text.size() <= std::size_t(DetailsPanel::DisplayChars)
+                       ? Latin1(text)
+                       : Latin1(text.substr(0, DetailsPanel::DisplayChars)) + Ellipsis;
+        };
+        QCOMPARE(panel.Use()->text(), drawn(usage));
+        QCOMPARE(panel.Desc()->text(), drawn(description));
+        QCOMPARE(panel.Use()->cursorPosition(), 0);
+    }
+
+    // The texts keep the encoding they were shown in, when a reload chooses another one.
+    void textsKeepTheirEncoding()
+    {
+        QWidget window;
+        DetailsPanel panel(400, &window);
+        DisplayCodec codec;
+        panel.ShowDetails(codec, "\xC4pfel(x)", "\xE4");
+        codec.SetUtf8(true);
+        QCOMPARE(panel.UseText(), QString::fromUtf16(u"\u00C4pfel(x)"));
+        QCOMPARE(panel.DescText(), QString::fromUtf16(u"\u00E4"));
+    }
+
+    // Ctrl+C copies the whole call form on display, however long: the line edit's own limit of
+    // 32767 characters cut it silently once.
+    void copyPutsTheWholeCallFormOnTheClipboard()
+    {
+        const std::string longForm = "L(" + std::string(40'003, 'x') + ")";
+        const std::string longerForm = "M(" + std::string(99'997, 'y') + ")";
+        const std::string description(70'000, 'd');
+        WriteData("1.0\r\n.C\r\n" + longForm + "|" + description + "\r\n" + longerForm +
+                  "|d\r\nEOF\r\n");
+        w_->ReloadDataFile1->trigger();
+        QTRY_COMPARE(w_->NodeCount(), 4);
+        auto *panel = dynamic_cast<DetailsPanel *>(w_->BotPanel);
+        QVERIFY(panel);
+
+        struct Case {
+            int node;
+            const std::string &form;
+        };
+        for (const Case &c : {Case{2, longForm}, Case{3, longerForm}}) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+            Select(c.node);
+            w_->Editor->setFocus();
+            QTest::keyClick(w_->Editor, Qt::Key_C, Qt::ControlModifier);
+            const QString copied = QGuiApplication::clipboard()->text();
+            QCOMPARE(copied.size(), qsizetype(c.form.size()));
+            QCOMPARE(copied, Latin1(c.form));
+            QCOMPARE(w_->Use->selectedText(), w_->Use->text());
+        }
+        // The first verb's description, held whole; its call form drawn whole.
+        Select(2);
+        QCOMPARE(panel->DescText(), Latin1(description));
+        QCOMPARE(w_->Use->text(), Latin1(longForm));
     }
 };
 
