@@ -8,5 +8,5 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh test
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-DRAVEL_BUILD_DIR=build-tests scripts/build.sh -DDRAVEL_BUILD_TESTS=ON -DDRAVEL_WERROR=$werror "$@"
+DRAVEL_BUILD_DIR=build-tests scripts/build.sh -DBUILD_TESTING=ON -DDRAVEL_WERROR=$werror "$@"
 ctest --test-dir build-tests --output-on-failure --no-tests=error -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}"

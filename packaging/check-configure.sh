@@ -2,8 +2,8 @@
 # Checks what a packager's plain configure gets: without GoogleTest and without a build type,
 # the configure succeeds, says the test suite is left out, compiles with the release flags
 # (optimised, hardening flags once) and still has a `test` target; asked for, the suite without
-# GoogleTest stops the configure with a clear message; DRAVEL_BUILD_TESTS still sets
-# BUILD_TESTING. GoogleTest is hidden from CMake rather than removed.
+# GoogleTest stops the configure with a clear message; left out on purpose (BUILD_TESTING=OFF),
+# it is not warned about. GoogleTest is hidden from CMake rather than removed.
 # Usage: check-configure.sh <work dir>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,7 +54,7 @@ fi
 grep -q "The test suite needs GoogleTest" "$work/asked.log" ||
     { cat "$work/asked.log"; fail "no clear message when the test suite cannot be built"; }
 
-configure older -DDRAVEL_BUILD_TESTS=OFF >/dev/null || { cat "$work/older.log"; fail "configure"; }
-grep -q '^BUILD_TESTING:BOOL=OFF$' "$work/older/CMakeCache.txt" || fail "DRAVEL_BUILD_TESTS=OFF did not turn BUILD_TESTING off"
-! grep -q "GoogleTest was not found" "$work/older.log" || fail "a build without tests asked for was warned"
+configure off -DBUILD_TESTING=OFF >/dev/null || { cat "$work/off.log"; fail "configure"; }
+grep -q '^BUILD_TESTING:BOOL=OFF$' "$work/off/CMakeCache.txt" || fail "BUILD_TESTING=OFF did not stay off"
+! grep -q "GoogleTest was not found" "$work/off.log" || fail "a build without tests asked for was warned"
 echo "ok: plain configure"

@@ -11,7 +11,7 @@ dir=build-bench
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVEL_BUILD_BENCH=ON \
-    -DDRAVEL_BUILD_TESTS=OFF -DDRAVEL_BUILD_UI=ON -DDRAVEL_WERROR=$werror
+    -DBUILD_TESTING=OFF -DDRAVEL_BUILD_UI=ON -DDRAVEL_WERROR=$werror
 cmake --build "$dir"
 if [ "${1:-}" = --build-only ]; then
     exit 0

@@ -6,5 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${DRAVEL_BUILD_DIR:-build}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=${DRAVEL_BUILD_TYPE:-RelWithDebInfo} \
-    -DDRAVEL_BUILD_TESTS=OFF "$@"
+    -DBUILD_TESTING=OFF "$@"
 cmake --build "$dir"

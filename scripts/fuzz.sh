@@ -7,7 +7,7 @@ seconds=${1:-60}
 scripts/install-deps.sh fuzz
 dir=build-fuzz
 CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDRAVEL_BUILD_UI=OFF -DDRAVEL_BUILD_TESTS=OFF -DDRAVEL_BUILD_FUZZ=ON -DDRAVEL_WERROR=ON \
+    -DDRAVEL_BUILD_UI=OFF -DBUILD_TESTING=OFF -DDRAVEL_BUILD_FUZZ=ON -DDRAVEL_WERROR=ON \
     -DDRAVEL_HARDENING=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 cmake --build "$dir"

@@ -8,8 +8,7 @@
 set -euo pipefail
 out=$(cd "${1:-.}" && pwd)
 cd "$(dirname "$0")/.."
-version=$(sed -n 's/^project(Dravel VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "$0: no version in CMakeLists.txt's project()" >&2; exit 1; }
+version=$(scripts/project-fact.sh version)
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
     echo "$0: note: uncommitted changes are left out; the tarball holds the last commit" >&2
 tarball=$out/dravel_$version.orig.tar.gz

@@ -10,15 +10,15 @@ out=$(realpath "${1:-.}")
 cd "$(dirname "$0")/.."
 
 qt=$(scripts/build-qt-windows.sh)
-version=$(sed -n 's/^project(Dravel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "$0: no version in CMakeLists.txt" >&2; exit 1; }
+version=$(scripts/project-fact.sh version)
+homepage=$(scripts/project-fact.sh homepage)
 name=dravel-$version-windows-x86_64
 
 dir=build-windows-zip
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DDRAVEL_BUILD_TESTS=OFF -DDRAVEL_WERROR=ON >/dev/null
+    -DBUILD_TESTING=OFF -DDRAVEL_WERROR=ON >/dev/null
 cmake --build "$dir" --target dravel
 
 stage=$(mktemp -d "${TMPDIR:-/tmp}/dravel-zip-XXXXXX")
@@ -46,7 +46,7 @@ qt6-base, with Debian's patches), linked statically, under the GNU Lesser Genera
 License version 3 (LGPL-3.0-only.txt here, which builds on GPL-3.0-only.txt).
 
 To relink Dravel with a Qt of your own, changed or not: Dravel's whole source is available
-from its home page, https://pennick.example/dravel/, and its README says how to build it for
+from its home page, $homepage, and its README says how to build it for
 Windows (scripts/build-qt-windows.sh builds the Qt, scripts/windows-zip.sh this download).
 Build your Qt statically with the same configure options and build Dravel against it.
 

@@ -23,7 +23,6 @@
 #include <QCloseEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -108,15 +107,11 @@ void TMainForm::BuildControls()
     Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(Editor, 1);
 
-    BotPanel = new DetailsPanel(DesignClientWidth, client);
+    BotPanel = new DetailsPanel(client);
     layout->addWidget(BotPanel);
-    DescLabel = BotPanel->DescLabel();
-    UseLabel = BotPanel->UseLabel();
-    Desc = BotPanel->Desc();
-    Use = BotPanel->Use();
 
-    setTabOrder(Editor, Desc);
-    setTabOrder(Desc, Use);
+    setTabOrder(Editor, BotPanel->Desc());
+    setTabOrder(BotPanel->Desc(), BotPanel->Use());
     setCentralWidget(client);
 
     connect(Editor->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -126,9 +121,10 @@ void TMainForm::BuildControls()
                                                    : ReferenceTreeModel::NodeOf(indexes.first());
                 Guarded([&] { EditorChange(node); });
             });
-    for (QWidget *w : {static_cast<QWidget *>(Editor), static_cast<QWidget *>(Desc),
-                       static_cast<QWidget *>(Use)})
-        w->installEventFilter(this);
+    // The menu's shortcuts win over the keys of the tree and of the panel's fields.
+    Editor->installEventFilter(this);
+    for (QWidget *field : BotPanel->ShortcutFields())
+        field->installEventFilter(this);
 }
 
 void TMainForm::BuildMenus()
@@ -303,18 +299,6 @@ void TMainForm::FormActivate()
     FirstActivation = false;
     LoadPlacement();
     firstShow_->WhenOnScreen([this] { ReloadData(); });
-}
-
-void TMainForm::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    Guarded([&] { FormResize(); });
-}
-
-void TMainForm::FormResize()
-{
-    Desc->resize(BotPanel->FieldWidthFor(width()), Desc->height());
-    Use->resize(Desc->width(), Use->height());
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

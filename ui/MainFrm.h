@@ -8,8 +8,6 @@
 #include <string>
 
 class QAction;
-class QLabel;
-class QLineEdit;
 class QMenu;
 class QMenuBar;
 
@@ -41,7 +39,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -60,7 +57,6 @@ private:
     // Event handlers, named after the control and the event.
     void FormCreate();
     void FormActivate();
-    void FormResize();
     void FormClose(QCloseEvent *event);
     void ReloadDataFile1Click();
     void Collapse1Click();
@@ -78,10 +74,6 @@ private:
     // The controls, under their own names.
     TTreeView *Editor = nullptr;
     DetailsPanel *BotPanel = nullptr;
-    QLabel *DescLabel = nullptr;
-    QLabel *UseLabel = nullptr;
-    QLineEdit *Desc = nullptr;
-    QLineEdit *Use = nullptr;
     TImageList *gfxs = nullptr;
     QMenuBar *MainMenu1 = nullptr;
     QMenu *File1 = nullptr;

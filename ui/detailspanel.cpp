@@ -48,7 +48,7 @@ int TextRoom(const QLineEdit &field)
 
 } // namespace
 
-DetailsPanel::DetailsPanel(int width, QWidget *parent) : QWidget(parent)
+DetailsPanel::DetailsPanel(QWidget *parent) : QWidget(parent)
 {
     ReadOnlyFieldAccessible::Install(); // Desc and Use are announced as read-only
     setObjectName(QStringLiteral("BotPanel"));
@@ -66,7 +66,7 @@ DetailsPanel::DetailsPanel(int width, QWidget *parent) : QWidget(parent)
     // The fields start at 72, or right of their labels where the desktop's font makes those wider.
     fieldLeft_ = std::max(
         FieldLeft, std::max(descLabel_->geometry().right(), useLabel_->geometry().right()) + 5);
-    const int fieldWidth = FieldWidthFor(width);
+    const int fieldWidth = FieldWidth(); // and follows the panel's (resizeEvent)
     desc_ = new QLineEdit(this);
     desc_->setObjectName(QStringLiteral("Desc"));
     desc_->setReadOnly(true);
@@ -87,9 +87,25 @@ DetailsPanel::DetailsPanel(int width, QWidget *parent) : QWidget(parent)
     use_->installEventFilter(this);
 }
 
-int DetailsPanel::FieldWidthFor(int width) const
+QList<QWidget *> DetailsPanel::ShortcutFields() const
 {
-    return width - fieldLeft_ - FieldMargin;
+    QList<QWidget *> fields;
+    for (QWidget *child : findChildren<QWidget *>())
+        if (child->focusPolicy() != Qt::NoFocus)
+            fields.append(child);
+    return fields;
+}
+
+int DetailsPanel::FieldWidth() const
+{
+    return width() - fieldLeft_ - FieldMargin;
+}
+
+void DetailsPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    desc_->resize(FieldWidth(), desc_->height());
+    use_->resize(FieldWidth(), use_->height());
 }
 
 void DetailsPanel::ShowDetails(const DisplayCodec &codec, std::string_view usage,

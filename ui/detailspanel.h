@@ -2,6 +2,8 @@
 
 #include "textcodec.h"
 
+#include <QList>
+#include <QString>
 #include <QWidget>
 
 #include <string>
@@ -25,17 +27,17 @@ public:
     // The most characters a field draws: the call forms and descriptions of real files by far.
     static constexpr qsizetype DisplayChars = qsizetype(1) << 16;
 
-    // Lays the fields out for a window width wide.
-    DetailsPanel(int width, QWidget *parent);
+    // The fields span the panel's width, whatever it is.
+    explicit DetailsPanel(QWidget *parent);
 
     QLabel *DescLabel() const { return descLabel_; }
     QLabel *UseLabel() const { return useLabel_; }
     QLineEdit *Desc() const { return desc_; }
     QLineEdit *Use() const { return use_; }
 
-    // The fields' width in a window width wide: from their left edge to one pixel short of the
-    // right edge.
-    int FieldWidthFor(int width) const;
+    // Every control of the panel that can take the keyboard focus: those whose own keys (a line
+    // edit's Ctrl+C copies its selection) the window's shortcuts must win over.
+    QList<QWidget *> ShortcutFields() const;
 
     // Shows a verb's call form in Use and its description in Desc, both decoded by codec as it
     // is now; the caret goes to the start of each.
@@ -49,9 +51,13 @@ public:
     void CopyUse();
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The fields' width: from their left edge to one pixel short of the panel's right edge.
+    int FieldWidth() const;
+
     QLabel *descLabel_ = nullptr;
     QLabel *useLabel_ = nullptr;
     QLineEdit *desc_ = nullptr;

@@ -159,7 +159,7 @@ private slots:
             "L(" + std::string(static_cast<std::size_t>(length) - 3, 'x') + ")";
         const std::string description(static_cast<std::size_t>(length), 'd');
         QWidget window;
-        DetailsPanel panel(400, &window);
+        DetailsPanel panel(&window);
         DisplayCodec codec;
         panel.ShowDetails(codec, usage, description);
 
@@ -179,7 +179,7 @@ private slots:
     void textsKeepTheirEncoding()
     {
         QWidget window;
-        DetailsPanel panel(400, &window);
+        DetailsPanel panel(&window);
         DisplayCodec codec;
         panel.ShowDetails(codec, "\xC4pfel(x)", "\xE4");
         codec.SetUtf8(true);
