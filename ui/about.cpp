@@ -4,7 +4,7 @@
 #include "base/programfacts.h"
 #include "errorreport.h"
 #include "identity.h"
-#include "modal.h"
+#include "windowframe.h"
 
 #include <QApplication>
 #include <QColor>
@@ -208,12 +208,10 @@ void TAboutForm::showEvent(QShowEvent *event)
             // dialog would be by default), then on the monitor of the main window where that is
             // another one. Later showings: where the box was last hidden.
             if (!shownBefore_) {
-                const QScreen *primary = QGuiApplication::primaryScreen();
-                const QScreen *monitor = MainWindowScreen();
-                const QScreen *screen = monitor ? monitor : primary;
-                if (screen)
-                    CentreByFrame(*this, screen->geometry(),
-                                  parentWidget() ? parentWidget()->window() : nullptr);
+                QWidget *main =
+                    parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+                if (const QScreen *screen = CentringScreen(main))
+                    WindowFrame::Of(*this).Centre(screen->geometry(), main);
                 else
                     move(0, 0);
             } else {
@@ -223,17 +221,6 @@ void TAboutForm::showEvent(QShowEvent *event)
         }
         QDialog::showEvent(event);
     });
-}
-
-const QScreen *TAboutForm::MainWindowScreen() const
-{
-    const QWidget *main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
-    if (!main)
-        return nullptr;
-    // The monitor that shows the window's middle; the window's own screen when no monitor does.
-    if (const QScreen *screen = QGuiApplication::screenAt(main->frameGeometry().center()))
-        return screen;
-    return main->screen();
 }
 
 void TAboutForm::hideEvent(QHideEvent *event)

@@ -12,7 +12,6 @@ class QLabel;
 class QObject;
 class QPushButton;
 class QRect;
-class QScreen;
 class QShowEvent;
 
 namespace dravel {
@@ -40,8 +39,6 @@ private:
                      Qt::Alignment alignment = Qt::AlignLeft);
     QFrame *AddBevel(const char *name, const QRect &place);
     QRect Scaled(const QRect &place) const;
-    // The screen that shows the main window (the box's parent), or the active window.
-    const QScreen *MainWindowScreen() const;
 
     void FormActivate();
     void urlClick();

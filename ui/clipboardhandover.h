@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-struct xcb_connection_t;
-
 namespace dravel {
 
 // Copied text outlives Dravel where a clipboard manager runs. When the application object goes,
@@ -32,9 +30,7 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
-    std::uint32_t ClientOf(std::uint32_t window) const;
-
-    xcb_connection_t *connection_ = nullptr;
+    bool active_ = false; // on X11
     std::uint32_t clipboardAtom_ = 0;
     std::uint32_t managerAtom_ = 0;
     std::vector<std::uint32_t> textAtoms_;

@@ -1,10 +1,9 @@
 #include "firstshow.h"
 
 #include "errorreport.h"
-#include "modal.h"
+#include "windowframe.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -66,9 +65,10 @@ void FirstShow::Activate()
 {
     if (!pending_ || window_.isMinimized())
         return;
+    // Centred by its outer frame, which the window manager is asked for before the window maps.
     if (!window_.isMaximized())
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            window_.move(CentredIn(screen->geometry(), window_.frameGeometry().size()));
+        if (const QScreen *screen = CentringScreen())
+            WindowFrame::Of(window_).Centre(screen->geometry());
     // A failure is reported once the window is on screen, over it, as a failed load is.
     GuardedReporting([&] { activated_(); },
                      [this](const QString &message) { pendingReport_ = message; });

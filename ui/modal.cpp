@@ -1,59 +1,29 @@
 #include "modal.h"
 
-#include "framedplace.h"
+#include "windowframe.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
-#include <memory>
-#include <optional>
 #include <vector>
 
 namespace dravel {
-
-void CentreByFrame(QWidget &window, const QRect &area, const QWidget *guide)
-{
-    // The size the window will show: a dialog's layout decides it only as the dialog is shown.
-    if (!window.isVisible())
-        window.adjustSize();
-    std::optional<QMargins> guess = guide ? KnownFrame(*guide) : std::nullopt;
-    for (const QWidget *other : QApplication::topLevelWidgets())
-        if (!guess && other != &window)
-            guess = KnownFrame(*other);
-    window.move(CentredIn(area, window.size().grownBy(guess.value_or(QMargins()))));
-
-    // Then, once the frame is known, by the client rectangle itself (see WindowPlacement): a move
-    // of the frame would lean on where Qt last saw the window.
-    auto *watch = new QTimer(&window);
-    watch->setInterval(15);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(watch, &QTimer::timeout, watch, [&window, area, watch, tries] {
-        const std::optional<QMargins> frame = KnownFrame(window);
-        if (!frame) {
-            if (++*tries > 200 || !window.isVisible()) // no frame to be had: it stays as placed
-                watch->deleteLater();
-            return;
-        }
-        watch->deleteLater();
-        const QPoint topLeft = CentredIn(area, window.size().grownBy(*frame));
-        PlaceFramed(window, QRect(topLeft + QPoint(frame->left(), frame->top()), window.size()));
-    });
-    watch->start();
-}
 
 int RunModal(QDialog &dialog, DialogPlacement placement)
 {
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (placement == DialogPlacement::CentredOnScreen) {
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        if (const QScreen *screen = CentringScreen()) {
             // A dialog that was moved is not placed over its parent by Qt.
             const QWidget *owner =
                 dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
-            CentreByFrame(dialog, screen->geometry(), owner);
+            // The size the dialog will show: its layout decides it only as it is shown.
+            if (!dialog.isVisible())
+                dialog.adjustSize();
+            WindowFrame::Of(dialog).Centre(screen->geometry(), owner);
         }
     }
 
