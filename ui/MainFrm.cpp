@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace dravel {
 
@@ -45,6 +47,19 @@ constexpr int TreeIndent = 19;
 QString LiteralWindowTitle(QString text)
 {
     return text.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+
+// The caption of a selected verb, "Dravel - [" + its category + "]", as much of it as a tree row
+// shows: a long category is cut inside the brackets, which stay.
+QString CaptionText(const DisplayCodec &codec, std::string_view caption)
+{
+    const std::string open = std::string(ApplicationName) + " - [";
+    if (caption.size() <= open.size() || caption.substr(0, open.size()) != open ||
+        caption.back() != ']')
+        return codec.DecodeStart(caption);
+    const std::string_view category = caption.substr(open.size(), caption.size() - open.size() - 1);
+    return QLatin1String(open.data(), static_cast<qsizetype>(open.size())) +
+           codec.DecodeStart(category) + QLatin1Char(']');
 }
 
 } // namespace
@@ -376,7 +391,7 @@ void TMainForm::EditorChange(int node)
     const std::optional<Details> details = DetailsOf(*tree_, *FLines, node);
     if (!details)
         return;
-    setWindowTitle(LiteralWindowTitle(codec_->DecodeStart(details->caption)));
+    setWindowTitle(LiteralWindowTitle(CaptionText(*codec_, details->caption)));
     if (!details->lineFound)
         return;
     BotPanel->ShowDetails(*codec_, details->usage, details->description);

@@ -45,6 +45,18 @@ void TTreeView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Shift+F10 is the desktops' other context-menu key: the popup opens at the selected node,
+    // as for the Menu key (Qt's own, at the current item's middle).
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QRect item = visualRect(currentIndex());
+        const QPoint at =
+            viewport()->mapTo(this, item.isValid() ? item.center() : viewport()->rect().center());
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at),
+                               event->modifiers());
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 

@@ -17,7 +17,8 @@ public:
     void SetPopup(QMenu *popup) { popup_ = popup; }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override; // the copy keys copy no item's text
+    // The copy keys copy no item's text; Shift+F10 opens the popup.
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;

@@ -1,4 +1,5 @@
 #include "ui/MainFrm.h"
+#include "ui/textcodec.h"
 #include "ui/treemodel.h"
 
 #include "mainwindowtest.h"
@@ -212,6 +213,21 @@ private slots:
             QCOMPARE(QAccessible::queryAccessibleInterface(form_.get())->text(QAccessible::Name),
                      expected);
         }
+    }
+
+    // A category longer than a tree row shows is cut inside the brackets: the caption keeps
+    // "Dravel - [" and "]", and so does the title the window system is given.
+    void longCaptionKeepsItsBrackets()
+    {
+        const std::string category(1200, 'C');
+        WriteData("2.0\r\n." + category + "\r\nv(x)|d\r\nEOF\r\n");
+        w_->ReloadDataFile1->trigger();
+        Select(2);
+        const QString expected = QStringLiteral("Dravel - [") +
+                                 QString(DisplayCodec::RowChars, QLatin1Char('C')) +
+                                 QChar(char16_t(0x2026)) + QLatin1Char(']');
+        QCOMPARE(form_->windowTitle(), expected);
+        QCOMPARE(form_->windowHandle()->title(), expected);
     }
 
     void verbsWithoutMatchingLinesOrNames()

@@ -1,9 +1,12 @@
 #include "ui/MainFrm.h"
+#include "ui/treeview.h"
 
 #include "mainwindowtest.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QStandardItemModel>
 #include <QTest>
 
 using namespace dravel;
@@ -74,6 +77,48 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), w.Editor);
         QVERIFY(highlighted(row(), unselected));
         QVERIFY(w.Editor->selectionModel()->isSelected(category));
+    }
+
+    // The tree's popup from the keyboard: Shift+F10 opens it at the selected node, as the Menu
+    // key does.
+    void shiftF10OpensThePopupAtTheSelectedNode_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Shift+F10 at a node")
+            << 5 << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::newRow("Shift+F10 at the first node")
+            << 0 << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::newRow("F10 alone") << 5 << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Ctrl+Shift+F10")
+            << 5 << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier) << false;
+    }
+
+    void shiftF10OpensThePopupAtTheSelectedNode()
+    {
+        QFETCH(int, row);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, opens);
+        QStandardItemModel model;
+        for (int i = 0; i < 10; ++i)
+            model.appendRow(new QStandardItem(QStringLiteral("node %1").arg(i)));
+        dravel::TTreeView tree;
+        tree.setModel(&model);
+        QMenu popup;
+        popup.addAction(QStringLiteral("&Copy Verb"));
+        tree.SetPopup(&popup);
+        tree.resize(300, 400);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.setCurrentIndex(model.index(row, 0));
+        const QPoint selected = tree.visualRect(model.index(row, 0)).center();
+        QTest::keyClick(&tree, Qt::Key_F10, modifiers);
+        QCOMPARE(popup.isVisible(), opens);
+        if (opens)
+            QCOMPARE(popup.pos(), tree.viewport()->mapToGlobal(selected));
+        popup.hide();
+        QCOMPARE(tree.currentIndex().row(), row); // the selection stays where it was
     }
 };
 
