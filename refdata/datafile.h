@@ -37,7 +37,8 @@ public:
 
     std::size_t Read(char *buffer, std::size_t size) override;
     void Close() override;
-    // The file's size at this moment, in bytes.
+    // The file's size at this moment, in bytes. Throws std::bad_alloc for a size the address
+    // space cannot hold, which no block in memory could take in.
     std::size_t Size() const;
 
 private:

@@ -2,6 +2,7 @@
 #include "platform.h"
 
 #include "datafile.h"
+#include "filesize.h"
 
 #include "base/failure.h"
 #include "base/fileerror.h"
@@ -13,6 +14,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The build asks for 64-bit file offsets (CMake's _FILE_OFFSET_BITS=64): on a 32-bit system
+// without them, opening a file of 2 GiB or more fails with EOVERFLOW and its size is cut short.
+static_assert(sizeof(off_t) == 8, "Dravel is built with 64-bit file offsets");
 
 namespace dravel {
 
@@ -124,7 +129,7 @@ std::size_t DataFile::Size() const
     struct stat st {};
     if (::fstat(Descriptor(handle_), &st) != 0)
         throw Failure(FileErrorMessage(errno, path_));
-    return st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    return BytesInMemory(st.st_size);
 }
 
 } // namespace dravel

@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include "datafile.h"
+#include "filesize.h"
 
 #include "base/failure.h"
 #include "base/fileerror.h"
@@ -98,7 +99,7 @@ std::size_t DataFile::Size() const
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(Handle(handle_), &size))
         FailWithLastError();
-    return size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0;
+    return BytesInMemory(size.QuadPart);
 }
 
 } // namespace dravel

@@ -159,7 +159,9 @@ void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
     source.Close();
     if (lines.block_.Capacity() - got >= ReadPiece)
         lines.block_.Resize(got);
-    lines.Split(got, width.value_or(LineEntryWidthFor(got)));
+    // Compact entries cannot hold the offsets of a larger block, whatever width was asked for.
+    const LineEntryWidth fits = LineEntryWidthFor(got);
+    lines.Split(got, fits == LineEntryWidth::Wide ? fits : width.value_or(fits));
 }
 
 void ReloadRawLines(RawLines &lines, const std::string &path)

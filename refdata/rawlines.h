@@ -74,7 +74,7 @@ private:
 
 // Empties lines, then fills them with up to size bytes read from source (fewer when it ends
 // sooner) and closes source. The entries are as wide as the bytes read call for, or width when
-// that is given. Throws the source's Failure when a read or the close fails.
+// that is given and wide enough. Throws the source's Failure when a read or the close fails.
 void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
                   std::optional<LineEntryWidth> width = std::nullopt);
 

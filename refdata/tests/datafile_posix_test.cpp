@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <new>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -60,6 +61,26 @@ TEST(DataFilePath, FollowsSymlinksToTheRealProgram)
     const std::size_t n = fread(buffer, 1, sizeof buffer - 1, out);
     pclose(out);
     EXPECT_EQ(std::string(buffer, n), (probe.parent_path() / "dravel.dat").string());
+}
+
+// A file of 16 GiB (sparse, so it takes no disk) opens on every system, 32-bit ones too. Its size
+// is whole where the address space can hold it; where it cannot, asking for it fails as memory
+// running out does, and so does the whole-file splitter, rather than reading a part of the file.
+TEST(DataFile, ASizeBeyondTheAddressSpaceIsOutOfMemory)
+{
+    test::TempDir dir;
+    const std::string path = dir.write("dravel.dat", "h\r\n.C\r\n");
+    constexpr std::uintmax_t Huge = std::uintmax_t{16} << 30;
+    fs::resize_file(path, Huge);
+    DataFile file(path);
+    if (sizeof(std::size_t) >= sizeof(Huge)) {
+        EXPECT_EQ(file.Size(), Huge);
+    } else {
+        EXPECT_THROW((void)file.Size(), std::bad_alloc);
+        RawLines lines = test::LinesOf("old\r\n");
+        EXPECT_THROW(ReloadRawLines(lines, path), std::bad_alloc);
+        EXPECT_EQ(lines.Count(), 0u);
+    }
 }
 
 TEST(DataFileErrors, ADirectoryIsRefusedWithTheErrorOfReadingIt)
