@@ -7,6 +7,9 @@
 #   fuzz   a clang build of the Qt-free core with libFuzzer (fuzz.sh)
 #   windows  Dravel cross-built for Windows, its tests and a start under wine (windows-check.sh,
 #            build-qt-windows.sh)
+#   i386   the suite built and run for 32-bit x86 in a Debian chroot of its own (i386-check.sh)
+#   autopkgtest  the Debian package's installed tests run against the built package
+#            (packaging/run-autopkgtest.sh)
 # --list prints the packages of those purposes, one a line, and installs nothing.
 # apt-get runs under a lock on $DRAVEL_APT_LOCK (default /tmp/apt.lock), so several of these
 # scripts started at once install one after another instead of failing on dpkg's own lock.
@@ -21,10 +24,10 @@ set -euo pipefail
 # mutter (on X and as a Wayland compositor), kwin_x11 with its breeze frame and kglobalaccel
 # (which takes kwin's Alt+F4), xfwm4 and weston; wmctrl restores a maximised window as a
 # pager does. python3-xlib runs the small clipboard manager of the clipboard test.
-run=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+run=(build-essential cmake ninja-build pkgconf qt6-base-dev qt6-base-dev-tools libgl-dev
      libxkbcommon-dev librsvg2-bin libxcb1-dev file)
 test=("${run[@]}" libgtest-dev libgmock-dev
-      desktop-file-utils appstream dpkg-dev debhelper lintian man-db
+      desktop-file-utils appstream dpkg-dev debhelper lintian man-db mandoc faketime
       xvfb xdotool openbox xclip x11-utils dbus at-spi2-core python3-pyatspi imagemagick
       fonts-dejavu-core weston xwayland qt6-wayland clang-format
       mutter kwin-x11 kwin-style-breeze libkf5globalaccel-bin xfwm4 wmctrl python3-xlib)
@@ -36,9 +39,13 @@ windows=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-
          wine wine64 googletest xvfb openbox xdotool xclip x11-utils imagemagick
          fonts-dejavu-core)
 
+# i386: debootstrap makes the chroot (the packages inside it are i386-check.sh's).
+i386=(debootstrap)
+autopkgtest=(autopkgtest)
+
 list=
 [ "${1:-}" = --list ] && { list=1; shift; }
-[ $# -gt 0 ] || { echo "usage: $0 [--list] run|test|bench|fuzz|windows ..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--list] run|test|bench|fuzz|windows|i386|autopkgtest ..." >&2; exit 2; }
 packages=()
 for purpose in "$@"; do
     case $purpose in
@@ -47,7 +54,10 @@ for purpose in "$@"; do
     bench) packages+=("${bench[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;
     windows) packages+=("${windows[@]}") ;;
-    *) echo "$0: unknown purpose '$purpose' (run, test, bench, fuzz or windows)" >&2; exit 2 ;;
+    i386) packages+=("${i386[@]}") ;;
+    autopkgtest) packages+=("${autopkgtest[@]}") ;;
+    *) echo "$0: unknown purpose '$purpose' (run, test, bench, fuzz, windows, i386 or autopkgtest)" >&2
+       exit 2 ;;
     esac
 done
 if [ -n "$list" ]; then
