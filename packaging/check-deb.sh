@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build with cpack, checks its contents and control fields,
-# has lintian check it, installs it into a private dpkg root to see that a local edit of the data
+# Builds the Debian package from the build with cpack, checks its contents and control fields
+# (Installed-Size dpkg's figure), that its programs have no section that dh_strip removes, has
+# lintian check it, installs it into a private dpkg root to see that a local edit of the data
 # file outlives a reinstall, then unpacks it into a private root and starts the program from
 # there with its bundled data.
 # Usage: check-deb.sh <build dir> <work dir> <version> <hardened: ON or OFF>
@@ -28,6 +29,7 @@ has ' \./usr/lib/dravel/dravel\.dat -> /etc/dravel/dravel\.dat$' "usr/lib/dravel
 has '^-rw-r--r-- .* \./etc/dravel/dravel\.dat$' "etc/dravel/dravel.dat"
 has '^-rw-r--r-- .* \./usr/share/doc/dravel/copyright$' "the copyright file"
 has '^-rw-r--r-- .* \./usr/share/doc/dravel/changelog\.gz$' "the changelog"
+has '^-rw-r--r-- .* \./usr/share/doc/dravel/README\.md\.gz$' "the README"
 has '^-rw-r--r-- .* \./usr/share/man/man1/dravel\.1\.gz$' "the manual page"
 has " \./usr/share/applications/$id\.desktop$" "the desktop entry"
 has " \./usr/share/metainfo/$id\.metainfo\.xml$" "the metainfo"
@@ -43,6 +45,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Maintainer)" = "Pennick <dravel@pennick.example>" ] || fail "Maintainer: $(field Maintainer)"
 [ "$(field Section)" = doc ] || fail "Section: $(field Section)"
 [ -n "$(field Description)" ] || fail "no Description"
+# dpkg's figure for the files, as dpkg-gencontrol gives it.
+[ "$(field Installed-Size)" = "$("$here/deb-installed-size.sh" "$deb")" ] ||
+    fail "Installed-Size: $(field Installed-Size), not dpkg's $("$here/deb-installed-size.sh" "$deb")"
 depends=$(field Depends)
 for lib in libqt6core6 libqt6gui6 libqt6widgets6; do
     grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
@@ -71,10 +76,11 @@ dpkg -x "$deb" "$work/root"
 doc=$work/root/usr/share
 head -n1 <(gzip -dc "$doc/doc/dravel/changelog.gz") | grep -q "^dravel ($version) " ||
     fail "the changelog starts '$(gzip -dc "$doc/doc/dravel/changelog.gz" | head -n1)'"
-gzip -dc "$doc/man/man1/dravel.1.gz" | grep -q "^\.TH DRAVEL 1 .*\"Dravel $version\"" ||
-    fail "the manual page does not name version $version"
-# The metainfo's newest release is this version, with the date of its changelog entry.
+# The manual page and the metainfo's newest release name this version and the date of its entry.
 released=$(date -u -d "$(dpkg-parsechangelog -l "$here/changelog" -S Date)" +%F)
+gzip -dc "$doc/man/man1/dravel.1.gz" | grep -q "^\.TH DRAVEL 1 \"$released\" \"Dravel $version\"" ||
+    fail "the manual page's .TH does not name $released and version $version: $(gzip -dc "$doc/man/man1/dravel.1.gz" | head -n1)"
+gzip -dc "$doc/doc/dravel/README.md.gz" | cmp -s - "$source/README.md" || fail "the packaged README differs"
 grep -A1 '<releases>' "$doc/metainfo/$id.metainfo.xml" |
     grep -q "<release version=\"$version\" date=\"$released\"/>" ||
     fail "the metainfo's newest release is not $version of $released"
@@ -97,6 +103,13 @@ if [ "$(id -u)" -eq 0 ]; then
 else
     echo "skipped: the conffile check under dpkg needs root"
 fi
+
+# The programs keep no section that dh_strip removes (the compilers' versions in .comment, .note).
+while IFS= read -r -d '' file; do
+    [ "$(head -c4 "$file" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] || continue
+    ! readelf -S -W "$file" | grep -Eq ' \.(comment|note) ' ||
+        fail "${file#"$work/root"} has a .comment or .note section"
+done < <(find "$work/root" -type f -print0)
 
 cmp -s "$source/data/dravel.dat" "$work/root/etc/dravel/dravel.dat" || fail "the packaged dravel.dat differs"
 # In the private root the link points into that root, as it does into / when installed.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the reader's documents: the README's sections come in a newcomer's order (what Dravel is,
 # installing, using it, the data file, the settings, building, developing) and it points to
-# LICENSE; the manual page has the sections a manual page is looked up for, and man formats it
-# without a warning.
+# LICENSE; the manual page has the sections a manual page is looked up for, and man and mandoc
+# find nothing to warn about.
 # Usage: check-docs.sh <README.md> <LICENSE> <built manual page>
 set -euo pipefail
 readme=$1 license=$2 manual=$3
@@ -32,4 +32,7 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT 'SEE ALSO' BU
 done
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man warns about the manual page: $warnings"
+# mandoc's checks, down to matters of style (the date in .TH as YYYY-MM-DD among them).
+lint=$(mandoc -Tlint -W style "$manual" 2>&1)
+[ -z "$lint" ] || fail "mandoc -Tlint: $lint"
 exit $status

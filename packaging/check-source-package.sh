@@ -5,10 +5,13 @@
 # built under umask 002. Checks that
 # - the version of debian/changelog is the project's, debian/copyright is packaging/copyright,
 #   whose licence LICENSE holds;
+# - the build runs its tests with the clock a year and more ahead (as reprotest's time variation
+#   does), so none of them depends on the date or on the source tree's time stamps;
 # - lintian finds no error and no warning in the source package and the binary packages;
-# - the package has the CPack package's layout (but for the changelog's name and the lintian
-#   override), the conffile and a -dbgsym package, and its program starts and shows the bundled
-#   data;
+# - the package has the CPack package's layout (but for debian/changelog, changelog.Debian.gz,
+#   beside the upstream one, and the lintian override), the documents Debian wants (the upstream
+#   changelog, the README, debian/upstream/metadata in the source), the conffile and a -dbgsym
+#   package, and its program starts and shows the bundled data;
 # - the hardening flags are given once, though both dpkg-buildflags and the project have them;
 # - a build with DEB_BUILD_OPTIONS=nocheck, under umask 022, runs no test and makes the same
 #   bytes;
@@ -63,7 +66,7 @@ tree=$work/dravel-$version
     tar -xzf "$tarball" -C "$work"
     git -C "$source" archive HEAD debian | tar -x -C "$tree"
     cd "$tree"
-    dpkg-buildpackage -us -uc >"$work/build.log" 2>&1
+    faketime -f +383d dpkg-buildpackage -us -uc >"$work/build.log" 2>&1
 ) || { tail -n 60 "$work/build.log"; fail "dpkg-buildpackage"; }
 grep -q '^100% tests passed' "$work/build.log" || fail "the build ran no tests"
 
@@ -97,10 +100,24 @@ cpack_deb=$(ls "$work"/cpack1/*.deb)
 cmp "$cpack_deb" "$work/cpack2/$(basename "$cpack_deb")" || fail "two cpack runs of one build differ"
 lintian --fail-on error,warning "$cpack_deb" >"$work/lintian-cpack.log" 2>&1 ||
     { cat "$work/lintian-cpack.log"; fail "lintian on the CPack package"; }
-# The Debian package has also the root directory and the lintian override.
-diff <(layout "$cpack_deb" | sed 's|/changelog\.gz$|/changelog.Debian.gz|') \
-     <(layout "$deb" | grep -Ev ' \./$| \./usr/share/lintian/') \
+# The Debian package has also the root directory, debian/changelog and the lintian override.
+diff <(layout "$cpack_deb") \
+     <(layout "$deb" | grep -Ev ' \./$| \./usr/share/lintian/| \./usr/share/doc/dravel/changelog\.Debian\.gz$') \
     >"$work/layout.diff" || { cat "$work/layout.diff"; fail "the Debian package's layout is not the CPack package's"; }
+dpkg -x "$deb" "$work/docs"
+docs=$work/docs/usr/share/doc/dravel
+gzip -dc "$docs/changelog.gz" | cmp -s - "$source/packaging/changelog" ||
+    fail "the Debian package's changelog.gz is not packaging/changelog"
+gzip -dc "$docs/changelog.Debian.gz" | cmp -s - "$source/debian/changelog" ||
+    fail "the Debian package's changelog.Debian.gz is not debian/changelog"
+gzip -dc "$docs/README.md.gz" | cmp -s - "$source/README.md" || fail "the Debian package's README differs"
+tar -tJf "$work/dravel_$debian_version.debian.tar.xz" | grep -qx 'debian/upstream/metadata' ||
+    fail "the source package has no debian/upstream/metadata"
+# Installed-Size is dpkg's figure in both, worked out the same way.
+for package in "$deb" "$cpack_deb"; do
+    [ "$(dpkg-deb -f "$package" Installed-Size)" = "$("$here/deb-installed-size.sh" "$package")" ] ||
+        fail "$(basename "$package"): Installed-Size $(dpkg-deb -f "$package" Installed-Size), not $("$here/deb-installed-size.sh" "$package")"
+done
 
 # The nocheck build, in the same tree after dpkg-buildpackage's clean.
 mkdir "$work/first"

@@ -40,9 +40,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Two packages of one commit are the same bytes, whoever makes them: every time stamp in the
 # package is SOURCE_DATE_EPOCH, which cpack takes from the environment or, when it is not set
 # there, from the source (packaging/cpack-time.cmake), and the modes of the ar archive's members
-# are set after the umask chose them (packaging/cpack-ar-modes.cmake).
+# are set after the umask chose them (packaging/cpack-finish.cmake). That script also gives the
+# package dpkg's Installed-Size, and the programs lose the sections that dh_strip removes
+# (packaging/cpack-sections.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-time.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack-ar-modes.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack-sections.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack-finish.cmake)
 set(CPACK_DRAVEL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_DRAVEL_OBJCOPY ${CMAKE_OBJCOPY})
 
 include(CPack)
