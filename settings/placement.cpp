@@ -1,21 +1,10 @@
-#include "settings/placement.h"
+#include "placement.h"
 
-#if defined(_WIN32)
-#include "settings/registrystore.h"
-#else
-#include "settings/placementstore.h"
-#endif
+#include "store.h"
 
 namespace dravel {
 
 namespace {
-
-// The registry on Windows, the settings file elsewhere; the same five values and reading rules.
-#if defined(_WIN32)
-using Store = RegistryStore;
-#else
-using Store = PlacementStore;
-#endif
 
 constexpr std::string_view WidthName = "MF_Width";
 constexpr std::string_view HeightName = "MF_Height";
@@ -27,7 +16,7 @@ constexpr std::string_view MaximizedName = "MF_Maximized";
 
 void LoadPlacementInto(PlacementTarget &target)
 {
-    const Store store;
+    const SettingsStore store;
     if (store.ReadFlag(MaximizedName, false)) {
         target.SetMaximized();
         return;
@@ -42,7 +31,7 @@ void LoadPlacementInto(PlacementTarget &target)
 
 void SavePlacementFrom(const PlacementTarget &target)
 {
-    Store store;
+    SettingsStore store;
     store.WriteInteger(WidthName, target.Width());
     store.WriteInteger(HeightName, target.Height());
     if (target.HasPosition()) {

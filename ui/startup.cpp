@@ -5,9 +5,6 @@
 #include "appstyle.h"
 #include "base/programfacts.h"
 #include "clipboardhandover.h"
-#if !defined(_WIN32)
-#include "settings/placementstore.h"
-#endif
 
 #include <QApplication>
 
@@ -37,9 +34,6 @@ void SetUpApplication()
     QGuiApplication::setDesktopFileName(QLatin1String(DesktopId));
     QApplication::setWindowIcon(ProgramIcon());
     QApplication::setStyle(new TAppStyle);
-#if !defined(_WIN32) // the registry needs no place
-    PlaceSettingsWhenHomeIsUnknown();
-#endif
 }
 
 int RunApplication(int argc, char **argv,

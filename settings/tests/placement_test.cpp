@@ -1,5 +1,4 @@
 #include "settings/placement.h"
-#include "settings/placementstore.h"
 
 #include "failuremessage.h"
 #include "settingsdir.h"
@@ -7,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -39,9 +37,9 @@ using namespace dravel;
 
 namespace {
 
-using test::ImmutableDir;
 using test::SettingsDir;
 using test::StoreCase;
+using test::UnwritableDir;
 
 // --- loading into a window --------------------------------------------------------------------
 
@@ -228,8 +226,6 @@ TEST_F(SettingsDir, SavedBoundsLoadBackUnchanged)
     saved.left = -1;
     SavePlacementFrom(saved);
 
-    // Also read back through QSettings' in-process cache of the file, which keeps the types
-    // values were written with: a number instead of a text would fail here.
     RecordingTarget loaded;
     LoadPlacementInto(loaded);
     EXPECT_EQ(loaded.log, (std::vector<std::string>{"SetWidth(2147483647)", "SetHeight(0)",
@@ -259,11 +255,11 @@ TEST_F(SettingsDir, SaveStoresAllValuesOrNone)
 {
     const std::string before = "[General]\nMF_Width=111\nOther=kept\n";
     WriteConf(before);
-    if (!ImmutableDir(StoreDir()).IsSet())
-        GTEST_SKIP() << "this file system cannot make a directory immutable";
+    if (!UnwritableDir(StoreDir()).IsSet())
+        GTEST_SKIP() << "this file system cannot make a directory unwritable for root";
 
     // The store becomes unwritable just before the top is saved.
-    std::optional<ImmutableDir> locked;
+    std::optional<UnwritableDir> locked;
     RecordingTarget target;
     target.width = 640;
     target.height = 480;
@@ -341,6 +337,15 @@ TEST_F(SettingsDir, ConcurrentSavesAndKillsLeaveOneWholeSet)
         const int set = storedSet();
         EXPECT_TRUE(set == 3 || set == 4) << set;
     }
+
+    // Whatever temporary files the killed saves left, the next save removes; only the file, its
+    // lock and nothing else stay.
+    storeSet(5);
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(StoreDir()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Dravel.conf", "Dravel.conf.lock"}));
 }
 
 } // namespace

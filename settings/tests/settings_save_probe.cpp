@@ -4,10 +4,6 @@
 // set % 2) <times> times, or until it is killed when <times> is 0.
 #include "settings/placement.h"
 
-#include <QCoreApplication>
-#include <QSettings>
-#include <QString>
-
 #include <cstdlib>
 
 namespace {
@@ -34,11 +30,9 @@ private:
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
     if (argc != 4)
         return 2;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromLocal8Bit(argv[1]));
+    ::setenv("XDG_CONFIG_HOME", argv[1], 1);
     const FixedTarget target(std::atoi(argv[2]));
     const int times = std::atoi(argv[3]);
     for (int i = 0; times == 0 || i < times; ++i)

@@ -104,10 +104,12 @@ public:
         return written;
     }
 #else
-    // A fresh settings directory for the next test case.
+    // A fresh settings directory for the next test case: the user's configuration directory
+    // for Dravel's store, and QSettings' too for the tests that look at the file through it.
     void ResetSettings()
     {
         settingsDir_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsDir_->path()));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
     }
     QString SettingsPath(const QString &name) const

@@ -2,18 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -23,13 +26,14 @@ namespace dravel::test {
 
 // A store of its own in a temporary directory, for the settings' tests.
 
-// Points QSettings' user scope at a fresh directory, so the store is <dir>/Pennick/Dravel.conf.
+// Points the user's configuration directory (XDG_CONFIG_HOME) at a fresh directory, so the
+// store is <dir>/Pennick/Dravel.conf.
 class SettingsDir : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
+        ::setenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit().constData(), 1);
     }
 
     std::filesystem::path StoreDir() const
@@ -51,8 +55,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    // The file's first line, then its other lines in sorted order, since QSettings picks the
-    // order of the keys.
+    // The file's first line, then its other lines in sorted order: the order of the lines a save
+    // adds is the store's to choose.
     std::vector<std::string> SortedConf() const
     {
         std::istringstream in(ReadConf());
@@ -68,33 +72,48 @@ protected:
     QTemporaryDir dir_;
 };
 
-// Makes a directory immutable while it lives: nothing can be created in it or renamed into it,
-// not even by root, which file permissions would not stop.
-class ImmutableDir {
+// Makes a directory unwritable while it lives: nothing can be created in it or renamed into it.
+// For a user other than root, taking away its write permission does; root, whom permissions do
+// not stop, gets the immutable flag instead, where the file system has one.
+class UnwritableDir {
 public:
-    explicit ImmutableDir(const std::filesystem::path &path)
-        : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY))
+    explicit UnwritableDir(const std::filesystem::path &path) : path_(path)
     {
+        struct stat st {};
+        if (::geteuid() != 0) {
+            if (::stat(path.c_str(), &st) == 0 && ::chmod(path.c_str(), st.st_mode & 0555) == 0) {
+                mode_ = st.st_mode & 07777;
+                set_ = ::access(path.c_str(), W_OK) != 0;
+            }
+            return;
+        }
+        fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
         if (fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0) {
             const int immutable = flags_ | FS_IMMUTABLE_FL;
             set_ = ioctl(fd_, FS_IOC_SETFLAGS, &immutable) == 0;
+            flagged_ = set_;
         }
     }
-    ~ImmutableDir()
+    ~UnwritableDir()
     {
-        if (set_)
+        if (flagged_)
             ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
         if (fd_ >= 0)
-            close(fd_);
+            ::close(fd_);
+        if (mode_)
+            ::chmod(path_.c_str(), *mode_);
     }
-    ImmutableDir(const ImmutableDir &) = delete;
-    ImmutableDir &operator=(const ImmutableDir &) = delete;
+    UnwritableDir(const UnwritableDir &) = delete;
+    UnwritableDir &operator=(const UnwritableDir &) = delete;
 
     bool IsSet() const { return set_; }
 
 private:
+    std::filesystem::path path_;
     int fd_ = -1;
     int flags_ = 0;
+    bool flagged_ = false;
+    std::optional<mode_t> mode_;
     bool set_ = false;
 };
 

@@ -1,8 +1,8 @@
 #include "ui/startup.h"
 
+#include "settings/store.h"
+
 #include <QByteArray>
-#include <QFile>
-#include <QSettings>
 #include <QStringList>
 #include <QTest>
 
@@ -75,21 +75,17 @@ private slots:
     }
 
 #if !defined(_WIN32) // the registry needs no place
-    // The set-up places the settings before any store is made: with neither HOME nor
-    // XDG_CONFIG_HOME, in the account's own home directory (settings/tests has the rule's cases).
-    // Nothing is written there.
+    // After the set-up, with neither HOME nor XDG_CONFIG_HOME, the settings are in the account's
+    // own home directory (settings/tests has the rule's cases). Nothing is written there.
     void setUpPlacesTheSettings()
     {
         const passwd *user = getpwuid(getuid());
         QVERIFY(user && user->pw_dir && *user->pw_dir);
-        const QString expected =
-            QFile::decodeName(user->pw_dir) + QStringLiteral("/.config/Pennick/Dravel.conf");
+        const std::string expected = std::string(user->pw_dir) + "/.config/Pennick/Dravel.conf";
         qunsetenv("HOME");
         qunsetenv("XDG_CONFIG_HOME");
         SetUpApplication();
-        const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                                 QStringLiteral("Pennick"), QStringLiteral("Dravel"));
-        QCOMPARE(settings.fileName(), expected);
+        QCOMPARE(SettingsStore::DravelPlace(), expected);
     }
 #endif
 };

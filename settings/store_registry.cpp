@@ -1,20 +1,19 @@
-#include "settings/registrystore.h"
+// The settings store in the Windows registry: string values of one key below HKEY_CURRENT_USER,
+// read and written through the registry's own ANSI calls (Qt's registry settings would read a
+// number or raw bytes as if they were a text). The store holds the key open for its whole life.
+#include "store.h"
 
 #include "base/failure.h"
 #include "base/programfacts.h"
-#include "base/storedvalue.h"
 
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 namespace dravel {
 
 namespace {
-
-std::string Quoted(std::string_view name)
-{
-    return "'" + std::string(name) + "'";
-}
 
 // A key opened for one read or write, closed again at the end of it.
 class OpenedKey {
@@ -37,31 +36,38 @@ private:
 
 } // namespace
 
-RegistryStore::RegistryStore()
-    : RegistryStore(std::string("Software\\") + OrganizationName + "\\" + ApplicationName)
+// The store's key, or HKEY_CURRENT_USER itself when the key could be neither opened nor created.
+struct SettingsStore::State {
+    HKEY key = HKEY_CURRENT_USER;
+    bool ownsKey = false;
+};
+
+std::string SettingsStore::DravelPlace()
 {
+    return std::string("Software\\") + OrganizationName + "\\" + ApplicationName;
 }
 
-RegistryStore::RegistryStore(const std::string &keyPath)
+SettingsStore::SettingsStore(const std::string &place) : state_(std::make_unique<State>())
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, place.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
-        key_ = key;
-        ownsKey_ = true;
+        state_->key = key;
+        state_->ownsKey = true;
     }
 }
 
-RegistryStore::~RegistryStore()
+SettingsStore::~SettingsStore()
 {
-    if (ownsKey_)
-        RegCloseKey(key_);
+    if (state_->ownsKey)
+        RegCloseKey(state_->key);
 }
 
-std::optional<std::string> RegistryStore::ReadText(const std::string &name) const
+std::optional<std::string> SettingsStore::ReadText(std::string_view valueName) const
 {
+    const std::string name(valueName);
     OpenedKey key;
-    if (RegOpenKeyExA(key_, "", 0, KEY_ALL_ACCESS, key.Out()) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(state_->key, "", 0, KEY_ALL_ACCESS, key.Out()) != ERROR_SUCCESS)
         return std::nullopt;
     DWORD type = REG_NONE;
     DWORD size = 0;
@@ -80,29 +86,17 @@ std::optional<std::string> RegistryStore::ReadText(const std::string &name) cons
     return std::string(data.begin(), data.begin() + size);
 }
 
-int RegistryStore::ReadInteger(std::string_view name, int defaultValue) const
-{
-    const std::optional<std::string> text = ReadText(std::string(name));
-    return text ? ParseStoredInteger(*text).value_or(defaultValue) : defaultValue;
-}
-
-bool RegistryStore::ReadFlag(std::string_view name, bool defaultValue) const
-{
-    const std::optional<std::string> text = ReadText(std::string(name));
-    return text ? ParseStoredFlag(*text, defaultValue) : defaultValue;
-}
-
-void RegistryStore::WriteInteger(std::string_view name, int value)
+void SettingsStore::WriteInteger(std::string_view name, int value)
 {
     // The values sit in the store's key itself: "making sure of" it opens that same key.
     {
         OpenedKey created;
-        if (RegCreateKeyExA(key_, "", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                            created.Out(), nullptr) != ERROR_SUCCESS)
+        if (RegCreateKeyExA(state_->key, "", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, created.Out(), nullptr) != ERROR_SUCCESS)
             throw Failure("Failed to create key ");
     }
     OpenedKey key;
-    if (RegOpenKeyExA(key_, "", 0, KEY_ALL_ACCESS, key.Out()) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(state_->key, "", 0, KEY_ALL_ACCESS, key.Out()) != ERROR_SUCCESS)
         return;
     const std::string text = std::to_string(value);
     const std::string valueName(name);
@@ -112,9 +106,6 @@ void RegistryStore::WriteInteger(std::string_view name, int value)
         throw Failure("Failed to set data for " + Quoted(name));
 }
 
-void RegistryStore::WriteFlag(std::string_view name, bool value)
-{
-    WriteInteger(name, value ? 1 : 0);
-}
+void SettingsStore::Commit() {}
 
 } // namespace dravel

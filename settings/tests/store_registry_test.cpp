@@ -1,7 +1,7 @@
 // The registry store against a real registry (wine's, in the test run's own prefix, when the
 // suite runs on Linux): each test works in a key of its own below HKEY_CURRENT_USER and deletes
 // it afterwards.
-#include "settings/registrystore.h"
+#include "settings/store.h"
 
 #include "failuremessage.h"
 
@@ -75,7 +75,7 @@ TEST_F(RegistryStoreTest, CreatingTheStoreCreatesTheKeyAndThePathToIt)
 {
     ASSERT_FALSE(KeyExists());
     {
-        const RegistryStore store(path_);
+        const SettingsStore store(path_);
         EXPECT_EQ(store.ReadInteger("MF_Width", 300), 300);
     }
     EXPECT_TRUE(KeyExists());
@@ -89,7 +89,7 @@ TEST_F(RegistryStoreTest, WithoutItsKeyTheStoreUsesTheUsersRoot)
     const std::string name = "DravelTestsRootValue";
     RegDeleteValueA(HKEY_CURRENT_USER, name.c_str());
     {
-        RegistryStore store(branch_ + "\\" + std::string(300, 'k'));
+        SettingsStore store(branch_ + "\\" + std::string(300, 'k'));
         store.WriteInteger(name, 640);
         EXPECT_EQ(store.ReadInteger(name, 300), 640);
     }
@@ -105,7 +105,7 @@ TEST_F(RegistryStoreTest, WithoutItsKeyTheStoreUsesTheUsersRoot)
 TEST_F(RegistryStoreTest, WritesDecimalTextsWithTheirNul)
 {
     Put("MF_Left", REG_DWORD, "\x07\0\0\0"sv); // replaced, whatever its type
-    RegistryStore store(path_);
+    SettingsStore store(path_);
     store.WriteInteger("MF_Width", 300);
     store.WriteInteger("MF_Left", -8);
     store.WriteInteger("MF_Top", INT32_MIN);
@@ -150,7 +150,7 @@ TEST_F(RegistryStoreTest, ReadsTextsOfEitherStringTypeAndTheDefaultOtherwise)
     };
     for (const auto &c : cases) {
         Put("MF_Width", c.type, c.data);
-        const RegistryStore store(path_);
+        const SettingsStore store(path_);
         EXPECT_EQ(store.ReadInteger("MF_Width", 300), c.value)
             << "type " << c.type << " data '" << c.data << "'";
     }
@@ -168,7 +168,7 @@ TEST_F(RegistryStoreTest, DataOfAnyOtherTypeFails)
     };
     for (const auto &c : cases) {
         Put("MF_Width", c.type, c.data);
-        const RegistryStore store(path_);
+        const SettingsStore store(path_);
         EXPECT_EQ(test::FailureMessage([&] { store.ReadInteger("MF_Width", 300); }),
                   "Invalid data type for 'MF_Width'")
             << "type " << c.type;
@@ -191,11 +191,11 @@ TEST_F(RegistryStoreTest, FlagsAreWholeNumbers)
     };
     for (const auto &c : cases) {
         Put("MF_Maximized", REG_SZ, c.data);
-        const RegistryStore store(path_);
+        const SettingsStore store(path_);
         EXPECT_EQ(store.ReadFlag("MF_Maximized", c.fallback), c.value)
             << "'" << c.data << "' fallback " << c.fallback;
     }
-    const RegistryStore store(path_);
+    const SettingsStore store(path_);
     EXPECT_TRUE(store.ReadFlag("MF_Absent", true));
 }
 
