@@ -73,25 +73,23 @@ protected:
 };
 
 // Makes a directory unwritable while it lives: nothing can be created in it or renamed into it.
-// For a user other than root, taking away its write permission does; root, whom permissions do
-// not stop, gets the immutable flag instead, where the file system has one.
+// Taking away its write permission does for every user but root (or one who only seems root, as
+// under fakeroot); where a file can still be made there, the immutable flag, which stops root
+// too, is set instead where the file system has one.
 class UnwritableDir {
 public:
     explicit UnwritableDir(const std::filesystem::path &path) : path_(path)
     {
         struct stat st {};
-        if (::geteuid() != 0) {
-            if (::stat(path.c_str(), &st) == 0 && ::chmod(path.c_str(), st.st_mode & 0555) == 0) {
-                mode_ = st.st_mode & 07777;
-                set_ = ::access(path.c_str(), W_OK) != 0;
-            }
-            return;
+        if (::stat(path.c_str(), &st) == 0 && ::chmod(path.c_str(), st.st_mode & 0555) == 0) {
+            mode_ = st.st_mode & 07777;
+            if (CannotCreate())
+                return;
         }
         fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
         if (fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0) {
             const int immutable = flags_ | FS_IMMUTABLE_FL;
-            set_ = ioctl(fd_, FS_IOC_SETFLAGS, &immutable) == 0;
-            flagged_ = set_;
+            flagged_ = ioctl(fd_, FS_IOC_SETFLAGS, &immutable) == 0;
         }
     }
     ~UnwritableDir()
@@ -106,15 +104,26 @@ public:
     UnwritableDir(const UnwritableDir &) = delete;
     UnwritableDir &operator=(const UnwritableDir &) = delete;
 
-    bool IsSet() const { return set_; }
+    bool IsSet() const { return flagged_ || (mode_ && CannotCreate()); }
 
 private:
+    // Whether making a file in the directory fails (one that is made is removed again).
+    bool CannotCreate() const
+    {
+        const std::filesystem::path probe = path_ / ".unwritable-probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            return true;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
     std::filesystem::path path_;
     int fd_ = -1;
     int flags_ = 0;
     bool flagged_ = false;
     std::optional<mode_t> mode_;
-    bool set_ = false;
 };
 
 template <class Case>
