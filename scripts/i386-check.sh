@@ -108,7 +108,7 @@ user=$(id -u):$(id -g)
 build="
     set -e
     cd '$source'
-    DRAVEL_BUILD_DIR=build-i386 scripts/build.sh -DDRAVEL_BUILD_TESTS=ON -DDRAVEL_WERROR=ON \"\$@\"
+    DRAVEL_BUILD_DIR=build-i386 scripts/build.sh -DBUILD_TESTING=ON -DDRAVEL_WERROR=ON \"\$@\"
     ctest --test-dir build-i386 --output-on-failure --no-tests=error \
           -j\"\${CTEST_PARALLEL_LEVEL:-\$(nproc)}\" --label-exclude '^(e2e|packaging|devtree)\$'
 "
