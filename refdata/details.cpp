@@ -30,21 +30,14 @@ std::optional<Details> DetailsOf(const ReferenceTree &tree, const RawLines &line
 // tight loop.
 std::optional<std::size_t> FindLineByName(const RawLines &lines, std::string_view name)
 {
-    const std::size_t count = lines.Count();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view line = lines.At(i);
+    return lines.FindFirst([name](std::string_view line) {
         const void *paren = line.empty() ? nullptr : std::memchr(line.data(), '(', line.size());
-        if (!paren) {
-            if (name.empty()) // a line without "(" has an empty name part
-                return i;
-            continue;
-        }
+        if (!paren)
+            return name.empty(); // a line without "(" has an empty name part
         const auto length =
             static_cast<std::size_t>(static_cast<const char *>(paren) - line.data());
-        if (length == name.size() && std::memcmp(line.data(), name.data(), length) == 0)
-            return i;
-    }
-    return std::nullopt;
+        return length == name.size() && std::memcmp(line.data(), name.data(), length) == 0;
+    });
 }
 
 } // namespace dravel

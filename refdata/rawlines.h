@@ -12,8 +12,8 @@ namespace dravel {
 
 class ByteSource;
 
-// How the raw line list records where each line lies in its block: 32-bit offset and length
-// while every offset and length fits, 64-bit ones for a file larger than that.
+// How the raw line list records where its lines lie in its block: 32-bit offsets while every
+// offset fits, 64-bit ones for a file larger than that.
 enum class LineEntryWidth { Compact, Wide };
 
 // The entry width for a block of size bytes.
@@ -22,52 +22,88 @@ LineEntryWidth LineEntryWidthFor(std::uint64_t size);
 // Every line of the data file in file order, cut by the whole-file rules: CR LF, CR alone and
 // LF alone each end a line (LF CR and CR CR are two line ends), a line end at the very end adds
 // no empty line, a NUL byte ends the text, and Ctrl+Z is an ordinary byte. The lines lie in one
-// block that holds the file as read, up to the end of the text; the list keeps an offset and a
-// length for each.
+// block that holds the file as read, up to the end of the text.
+//
+// What the list costs besides the block stays a small part of it, whatever the lines: it
+// records the lines in groups of 64. A group of lines of some length keeps where each of its
+// lines starts; a group of short lines only where its first line starts, the others found by
+// reading the few bytes up to them; and a group of empty lines whose line ends are all one byte
+// (or all CR LF) only where it starts, and the block gives back the memory of long runs of
+// them, which hold nothing but line ends.
 class RawLines {
 public:
+    // The lines a group records together.
+    static constexpr std::size_t GroupLines = 64;
+
     void Clear();
 
-    std::size_t Count() const
+    std::size_t Count() const { return count_; }
+    // The line at index, from 0 to Count() - 1: found in the bytes of a group of lines at most.
+    std::string_view At(std::size_t index) const;
+    // The index of the first line for which test(line) is true, walking the lines in order.
+    template <typename Test> std::optional<std::size_t> FindFirst(Test test) const
     {
-        return width_ == LineEntryWidth::Compact ? compact_.Size() : wide_.Size();
-    }
-    std::string_view At(std::size_t index) const
-    {
-        if (width_ == LineEntryWidth::Compact) {
-            const CompactEntry &e = compact_[index];
-            return {block_.Data() + e.offset, e.length};
+        std::string_view group[GroupLines];
+        for (std::size_t g = 0; g * GroupLines < count_; ++g) {
+            const std::size_t n = LinesOfGroup(g, group);
+            for (std::size_t k = 0; k < n; ++k)
+                if (test(group[k]))
+                    return g * GroupLines + k;
         }
-        const WideEntry &e = wide_[index];
-        return {block_.Data() + e.offset, static_cast<std::size_t>(e.length)};
+        return std::nullopt;
     }
     // Whether the text the lines were cut from (up to the first NUL) is valid UTF-8 throughout;
     // decided by the same pass that cuts the lines.
     bool IsUtf8() const { return utf8_; }
     // Whether a NUL ended the text before the end of the bytes.
     bool StoppedAtNul() const { return stoppedAtNul_; }
+    // The bytes the record of the lines takes, besides the block.
+    std::size_t RecordBytes() const;
 
 private:
     friend void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
                              std::optional<LineEntryWidth> width);
+    template <typename Offset> friend class LineCutter;
 
-    struct CompactEntry {
-        std::uint32_t offset;
-        std::uint32_t length;
+    // What a group's tag says besides the index of its starts.
+    static constexpr std::uint32_t ShortLines = UINT32_MAX;   // found from the first one
+    static constexpr std::uint32_t EmptyByOne = UINT32_MAX - 1; // empty, one-byte line ends
+    static constexpr std::uint32_t EmptyByTwo = UINT32_MAX - 2; // empty, each ended by CR LF
+    static constexpr std::uint32_t MostStarts = UINT32_MAX - 3;
+
+    template <typename Offset> struct Group {
+        Offset first;      // where the group's first line starts
+        std::uint32_t tag; // ShortLines, EmptyByOne, EmptyByTwo or the group's place in starts
     };
-    struct WideEntry {
-        std::uint64_t offset;
-        std::uint64_t length;
+    template <typename Offset> struct Record {
+        PodArray<Group<Offset>> groups;
+        PodArray<Offset> starts; // the starts of the groups that keep them, 64 a group
+        void Clear()
+        {
+            groups.Clear();
+            starts.Clear();
+        }
     };
 
-    // Cuts the first size bytes of block_ into lines.
-    void Split(std::size_t size, LineEntryWidth width);
-    template <typename Entry> void SplitInto(PodArray<Entry> &entries, std::size_t size);
+    // Fills lines with the lines of group g; returns how many it has.
+    std::size_t LinesOfGroup(std::size_t g, std::string_view *lines) const;
+    template <typename Offset>
+    std::size_t LinesOfGroupIn(const Record<Offset> &record, std::size_t g,
+                               std::string_view *lines) const;
+    // The line that starts at start, whose successor starts at next (or which ends the text
+    // there).
+    std::string_view LineBetween(std::size_t start, std::size_t next) const;
+    // The line that starts at start, read up to its line end.
+    std::string_view LineFrom(std::size_t start) const;
+    // Where the line after the one that starts at start begins.
+    std::size_t NextStart(std::size_t start) const;
 
     Storage block_;
+    std::size_t textSize_ = 0; // the bytes of the block up to the end of the text
+    std::size_t count_ = 0;
     LineEntryWidth width_ = LineEntryWidth::Compact;
-    PodArray<CompactEntry> compact_;
-    PodArray<WideEntry> wide_;
+    Record<std::uint32_t> compact_;
+    Record<std::uint64_t> wide_;
     bool utf8_ = true;
     bool stoppedAtNul_ = false;
 };

@@ -142,6 +142,26 @@ void Storage::Resize(std::size_t capacity)
     capacity_ = capacity;
 }
 
+std::size_t Storage::Discard(std::size_t from, std::size_t to) noexcept
+{
+#if defined(__linux__) && defined(MADV_DONTNEED)
+    // A mapped run of a huge page or more starts on a huge-page boundary (MapPages); whole huge
+    // pages go back without splitting any.
+    if (!mapped_ || capacity_ < HugePageSize || to > capacity_ || from >= to)
+        return from;
+    const std::size_t first = (from + HugePageSize - 1) & ~(HugePageSize - 1);
+    const std::size_t last = to & ~(HugePageSize - 1);
+    if (first >= last)
+        return from;
+    if (::madvise(data_ + first, last - first, MADV_DONTNEED) != 0)
+        return from;
+    return last;
+#else
+    (void)to;
+    return from;
+#endif
+}
+
 void Storage::AllocateAligned(std::size_t capacity)
 {
     Release();

@@ -39,6 +39,10 @@ public:
     // that a block read in one go takes as few page faults as the system allows.
     void AllocateAligned(std::size_t capacity);
     void Release() noexcept;
+    // Gives the memory of the bytes from `from` to `to` back to the system where it can do so
+    // whole (huge pages of a large run), the bytes then reading as zeros; returns the end of
+    // what went back, or from when nothing did. Bytes that go on being read must lie outside.
+    std::size_t Discard(std::size_t from, std::size_t to) noexcept;
 
 private:
     char *data_ = nullptr;
