@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -35,7 +36,8 @@ constexpr std::string_view Missing = "zzzz-no-match";
 struct Loaded {
     dravel::ReferenceTree tree;
     dravel::RawLines lines;
-    std::string lastName; // the name of the file's last verb
+    std::vector<std::string_view> plainLines; // the same lines, a view each
+    std::string lastName;                     // the name of the file's last verb
 };
 
 // "A" to "Z" as "a" to "z", every other byte as it is.
@@ -100,14 +102,15 @@ void SearchFull(benchmark::State &state, const Loaded &data)
     }
 }
 
-// The plain scan: each line's "(" found with memchr, the text before it compared.
+// The plain scan over an array of views of the lines: each line's "(" found with memchr, the
+// text before it compared.
 void LookupBaseline(benchmark::State &state, const Loaded &data)
 {
     const std::string_view name = data.lastName;
     for (auto _ : state) {
-        std::size_t found = data.lines.Count();
-        for (std::size_t i = 0; i < data.lines.Count(); ++i) {
-            const std::string_view line = data.lines.At(i);
+        std::size_t found = data.plainLines.size();
+        for (std::size_t i = 0; i < data.plainLines.size(); ++i) {
+            const std::string_view line = data.plainLines[i];
             const void *paren = std::memchr(line.data(), '(', line.size());
             if (paren &&
                 static_cast<const char *>(paren) - line.data() ==
@@ -198,6 +201,8 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "%s: %s\n", files.Path(verbs).c_str(), e.what());
                 return 1;
             }
+            for (std::size_t i = 0; i < data->lines.Count(); ++i)
+                data->plainLines.push_back(data->lines.At(i));
             data->lastName = VerbName(verbs - 1);
             loaded[verbs] = std::move(data);
         }

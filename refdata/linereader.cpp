@@ -56,7 +56,7 @@ bool SequentialReader::Fill()
     return end_ > 0;
 }
 
-bool SequentialReader::ReadLineSlow(std::string_view &line)
+bool SequentialReader::ReadLineSlow(std::string_view &line, LinePieces *pieces, bool &pieced)
 {
     line = {};
     if (ended_)
@@ -74,6 +74,17 @@ bool SequentialReader::ReadLineSlow(std::string_view &line)
     }
     bool delivered = false;
     bool spilled = false;
+    // The line so far, gathered or handed on.
+    const auto spill = [&](std::string_view part) {
+        if (pieces)
+            pieces->Piece(part);
+        else
+            spill_.Append(part.data(), part.size());
+    };
+    const auto spilledLine = [&] {
+        pieced = pieces != nullptr;
+        return pieces ? std::string_view() : Spilled();
+    };
     for (;;) {
         if (pos_ == end_) {
             if (!delivered) {
@@ -85,12 +96,12 @@ bool SequentialReader::ReadLineSlow(std::string_view &line)
                 // The line runs on past the buffer: keep its bytes so far before reading on.
                 if (!spilled) {
                     spill_.Truncate(0);
-                    spill_.Append(line.data(), line.size());
+                    spill(line);
                     spilled = true;
                 }
                 if (!Fill()) {
                     ended_ = true;
-                    line = Spilled();
+                    line = spilledLine();
                     return true;
                 }
             }
@@ -98,7 +109,7 @@ bool SequentialReader::ReadLineSlow(std::string_view &line)
         if (pos_ == stop_) {
             ended_ = true; // Ctrl+Z: nothing from here on is ever delivered
             if (spilled)
-                line = Spilled();
+                line = spilledLine();
             return delivered;
         }
         const char *start = buffer_.get() + pos_;
@@ -109,7 +120,7 @@ bool SequentialReader::ReadLineSlow(std::string_view &line)
         pos_ += piece.size();
         delivered = true;
         if (spilled)
-            spill_.Append(piece.data(), piece.size());
+            spill(piece);
         else
             line = piece;
         if (cr) {
@@ -121,7 +132,7 @@ bool SequentialReader::ReadLineSlow(std::string_view &line)
                 afterCr_ = true;
             }
             if (spilled)
-                line = Spilled();
+                line = spilledLine();
             return true;
         }
     }

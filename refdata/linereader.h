@@ -12,6 +12,15 @@
 
 namespace dravel {
 
+// Takes the parts of a line too long to be gathered in memory twice, as they are read.
+class LinePieces {
+public:
+    virtual void Piece(std::string_view piece) = 0;
+
+protected:
+    ~LinePieces() = default;
+};
+
 // Cuts bytes into lines the way the tree is built from them: CR or CR LF ends a line (a LF on
 // its own is an ordinary byte), a Ctrl+Z byte ends the file, every other byte (NUL included)
 // belongs to the line, and a last line without a line end is delivered as it is. The file is
@@ -40,11 +49,33 @@ public:
         }
         return ReadLineSlow(line);
     }
+    // The same, but a line that spans two reads is not gathered: its parts go to pieces as they
+    // are read, pieced is set and line is empty. Any other line is handed out as above.
+    bool ReadLine(std::string_view &line, LinePieces &pieces, bool &pieced)
+    {
+        pieced = false;
+        if (!ended_ && !afterCr_ && pos_ < stop_) {
+            const std::size_t cr = NextCr(pos_);
+            if (cr < stop_ && cr + 1 < end_) {
+                line = {buffer_.get() + pos_, cr - pos_};
+                pos_ = cr + 1;
+                if (pos_ < stop_ && buffer_[pos_] == '\n')
+                    ++pos_;
+                return true;
+            }
+        }
+        return ReadLineSlow(line, &pieces, pieced);
+    }
     // The same, with the line copied into line.
     bool ReadLine(std::string &line);
 
 private:
-    bool ReadLineSlow(std::string_view &line);
+    bool ReadLineSlow(std::string_view &line)
+    {
+        bool pieced = false;
+        return ReadLineSlow(line, nullptr, pieced);
+    }
+    bool ReadLineSlow(std::string_view &line, LinePieces *pieces, bool &pieced);
     std::string_view Spilled() const { return {spill_.Data(), spill_.Size()}; }
     bool Fill();
     // The position of the first CR at from or later and before stop_, or stop_ when there is

@@ -9,6 +9,8 @@
 
 #include "base/programfacts.h"
 
+#include <algorithm>
+
 namespace dravel {
 
 namespace {
@@ -34,16 +36,133 @@ void LoadTree(ReferenceTree &tree, const std::string &path)
     LoadTree(tree, file);
 }
 
+namespace {
+
+// A line that spans reads of the file (a long one), taken as its parts arrive: what the tree
+// keeps of it goes straight into the tree's texts, so that not even a line of gigabytes is held
+// twice. The first few bytes wait, as "EOF" has to be told from a longer line first.
+class LongLine final : public LinePieces {
+public:
+    LongLine(ReferenceTree &tree, int &root, int &category)
+        : tree_(tree), root_(root), category_(category)
+    {
+    }
+
+    // Starts the next line: the header line, or one after it.
+    void Start(bool header)
+    {
+        header_ = header;
+        length_ = 0;
+        beforeParen_ = true;
+    }
+
+    void Piece(std::string_view piece) override
+    {
+        if (length_ < sizeof head_) {
+            const std::size_t n = std::min(piece.size(), sizeof head_ - length_);
+            std::copy_n(piece.data(), n, head_ + length_);
+            length_ += n;
+            piece.remove_prefix(n);
+            if (length_ < sizeof head_)
+                return;
+            Begin();
+        }
+        length_ += piece.size();
+        Take(piece);
+    }
+
+    // Whether the line was long enough to go into the tree's texts; else it is Short().
+    bool Long() const { return length_ >= sizeof head_; }
+    std::string_view Short() const { return {head_, length_}; }
+
+    // Adds the node of a long line, whose text has been gathered.
+    void Finish()
+    {
+        if (header_) {
+            root_ = tree_.AddTopLevelPending();
+        } else if (head_[0] == '.') {
+            category_ = tree_.AddChildPending(root_);
+        } else if (!beforeParen_) {
+            tree_.AddChildPending(category_);
+        } else {
+            // No "(": the name part is empty.
+            tree_.DropPending();
+            tree_.AddChild(category_, std::string_view());
+        }
+    }
+
+private:
+    // The line is longer than "EOF": what it is decides what is kept of it.
+    void Begin()
+    {
+        if (header_) {
+            tree_.AppendPending(RootPrefix);
+        } else if (head_[0] != '.' && category_ == ReferenceTree::NoNode) {
+            category_ = tree_.AddChild(root_, std::string_view());
+        }
+        Take({head_, sizeof head_});
+    }
+
+    void Take(std::string_view piece)
+    {
+        if (header_) {
+            tree_.AppendPending(piece);
+        } else if (head_[0] == '.') {
+            tree_.AppendPending(RemoveAll('.', piece));
+        } else if (beforeParen_) {
+            // The name part ends at the first "(".
+            const std::size_t paren = piece.find('(');
+            tree_.AppendPending(piece.substr(0, paren));
+            beforeParen_ = paren == std::string_view::npos;
+        }
+    }
+
+    ReferenceTree &tree_;
+    int &root_;
+    int &category_;
+    bool header_ = true;
+    char head_[4] = {};
+    std::size_t length_ = 0;
+    bool beforeParen_ = true;
+};
+
+// Drops what a long line left gathered when the load ends before its node was added.
+struct DropPendingText {
+    ReferenceTree &tree;
+    ~DropPendingText() { tree.DropPending(); }
+};
+
+} // namespace
+
 void LoadTree(ReferenceTree &tree, ByteSource &source)
 {
     SequentialReader reader(source);
-    std::string_view line;
-    reader.ReadLine(line);
-
-    const int root = tree.AddTopLevel(RootPrefix, line);
-
+    const DropPendingText dropPending{tree};
+    int root = ReferenceTree::NoNode;
     int category = ReferenceTree::NoNode;
-    while (reader.ReadLine(line) && line != EndMarker) {
+    LongLine longLine(tree, root, category);
+    std::string_view line;
+    bool pieced = false;
+
+    longLine.Start(true);
+    reader.ReadLine(line, longLine, pieced);
+    if (pieced && longLine.Long())
+        longLine.Finish();
+    else
+        root = tree.AddTopLevel(RootPrefix, pieced ? longLine.Short() : line);
+
+    for (;;) {
+        longLine.Start(false);
+        if (!reader.ReadLine(line, longLine, pieced))
+            break;
+        if (pieced && longLine.Long()) {
+            longLine.Finish();
+            continue;
+        }
+        if (pieced)
+            line = longLine.Short();
+        if (line == EndMarker)
+            break;
         if (line.empty())
             continue;
         if (line.front() == '.') {

@@ -50,8 +50,7 @@ bool EndsLine(char c)
 const char *FindLineEnd(const char *p, const char *end)
 {
     for (; end - p >= static_cast<std::ptrdiff_t>(ChunkSize); p += ChunkSize)
-        for (std::uint64_t controls = ByteBlock(p).AtMost('\r'); controls;
-             controls &= controls - 1)
+        for (std::uint64_t controls = ByteBlock(p).AtMost('\r'); controls; controls &= controls - 1)
             if (EndsLine(p[LowestBit(controls)]))
                 return p + LowestBit(controls);
     while (p < end && !EndsLine(*p))
@@ -320,10 +319,10 @@ std::string_view RawLines::At(std::size_t index) const
         }
         const auto *starts = record.starts.Data() + std::size_t(group.tag) * GroupLines;
         const std::size_t n = std::min(GroupLines, count_ - g * GroupLines);
-        const std::size_t after =
-            k + 1 < n ? std::size_t(starts[k + 1])
-            : g + 1 < record.groups.Size() ? std::size_t(record.groups[g + 1].first)
-                                           : textSize_;
+        const std::size_t after = k + 1 < n ? std::size_t(starts[k + 1])
+                                  : g + 1 < record.groups.Size()
+                                      ? std::size_t(record.groups[g + 1].first)
+                                      : textSize_;
         return LineBetween(starts[k], after);
     };
     return width_ == LineEntryWidth::Compact ? at(compact_) : at(wide_);
@@ -361,9 +360,9 @@ void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
             got += n;
             if (const void *nul = std::memchr(piece, '\0', n)) {
                 // The NUL stays, for the cutting to see where the text ends.
-                got = static_cast<std::size_t>(static_cast<const char *>(nul) -
-                                               lines.block_.Data()) +
-                      1;
+                got =
+                    static_cast<std::size_t>(static_cast<const char *>(nul) - lines.block_.Data()) +
+                    1;
                 break;
             }
             cutter.Cut(got, false);

@@ -66,7 +66,7 @@ private:
     template <typename Offset> friend class LineCutter;
 
     // What a group's tag says besides the index of its starts.
-    static constexpr std::uint32_t ShortLines = UINT32_MAX;   // found from the first one
+    static constexpr std::uint32_t ShortLines = UINT32_MAX;     // found from the first one
     static constexpr std::uint32_t EmptyByOne = UINT32_MAX - 1; // empty, one-byte line ends
     static constexpr std::uint32_t EmptyByTwo = UINT32_MAX - 2; // empty, each ended by CR LF
     static constexpr std::uint32_t MostStarts = UINT32_MAX - 3;

@@ -103,6 +103,35 @@ void ReferenceTree::SetAllExpanded(bool expanded)
         SetExpanded(node, expanded);
 }
 
+void ReferenceTree::AppendPending(std::string_view piece)
+{
+    if (piece.size() > UINT32_MAX - pool_.Size())
+        throw Failure("Unable to insert an item");
+    pool_.Append(piece.data(), piece.size());
+}
+
+int ReferenceTree::AddTopLevelPending()
+{
+    CheckRoom(NoNode, 0);
+    const int record = MakeRoomFor(NoNode, 0, 0);
+    return Link(NoNode, 0, record);
+}
+
+int ReferenceTree::AddChildPending(int parent)
+{
+    CheckParent(parent);
+    CheckRoom(parent, 0);
+    const int level = Level(parent) + 1;
+    const int record = MakeRoomFor(parent, level, 0);
+    return Link(parent, level, record);
+}
+
+void ReferenceTree::DropPending() noexcept
+{
+    pool_.Truncate(Texts().size());
+    pool_.DiscardPast();
+}
+
 int ReferenceTree::AddTopLevel(std::string_view prefix, std::string_view text)
 {
     if (text.size() > UINT32_MAX - prefix.size())

@@ -46,6 +46,7 @@ public:
         // Most nodes are one more leaf in a run of leaves, the parent's last child so far: that
         // takes no more than appending the text and the node.
         if (!children_.empty() && parents_.back() == parent && children_.back().list < 0 &&
+            pool_.Size() == textEnds_[textEnds_.Size() - 1] &&
             Count() == parent + 1 + children_.back().count && Count() < capacity_ &&
             text.size() <= UINT32_MAX - pool_.Size()) {
             textEnds_.MakeRoom(1);
@@ -64,6 +65,18 @@ public:
     // Gives back the room kept for further nodes; the tree still takes more.
     void ShrinkToFit();
 
+    // The text of the next node, gathered in pieces as a long line is read, so that the line is
+    // never held twice: appended after the last node's text. Throws Failure "Unable to insert
+    // an item" when the texts would grow past the most the tree holds.
+    void AppendPending(std::string_view piece);
+    // Adds the node whose text is the one gathered, as the last top-level node or the last
+    // child of parent, as AddTopLevel and AddChild do.
+    int AddTopLevelPending();
+    int AddChildPending(int parent);
+    // Drops the text gathered, giving its memory back. While a text is being gathered, nodes
+    // are added by the two calls above alone.
+    void DropPending() noexcept;
+
     int Count() const { return static_cast<int>(meta_.Size()); }
     bool Empty() const { return meta_.Empty(); }
 
@@ -75,7 +88,7 @@ public:
     }
     // Every node's text, back to back in pre-order: node's text runs from TextBegin(node) to
     // TextEnd(node) in it. The search walks it in one pass.
-    std::string_view Texts() const { return {pool_.Data(), pool_.Size()}; }
+    std::string_view Texts() const { return {pool_.Data(), Empty() ? 0 : TextEnd(Count() - 1)}; }
     std::size_t TextBegin(int node) const
     {
         return node == 0 ? 0 : textEnds_[static_cast<std::size_t>(node) - 1];

@@ -108,6 +108,8 @@ public:
         if (Capacity() - size_ > 0)
             storage_.Resize(size_ * sizeof(T));
     }
+    // Gives the memory past the values back to the system where it can; the room stays.
+    void DiscardPast() noexcept { storage_.Discard(size_ * sizeof(T), storage_.Capacity()); }
     // Drops the values from count on.
     void Truncate(std::size_t count)
     {

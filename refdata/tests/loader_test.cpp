@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <vector>
 
 using namespace dravel;
 using namespace std::string_literals;
@@ -79,14 +80,51 @@ const LoadCase LoadCases[] = {
      "R+Dravel File vh\n  C C\n    V f\0g\n"s},
 };
 
+// Lines longer than one read of the file, which go into the tree's texts as they are read: the
+// tree is the same as from short lines.
+std::vector<LoadCase> LongLineCases()
+{
+    const auto many = [](std::string_view piece, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    const std::string h(70'000, 'H'), v(70'000, 'v'), w(70'000, 'w');
+    return {
+        {"lines longer than one read",
+         h + "\r\n." + many("a.", 40'000) + "\r\n" + v + "(x)|d\r\n" + w + "|no paren\r\nab(" + v +
+             "\r\nEOF\r\n",
+         "R+Dravel File v" + h + "\n  C " + many("a", 40'000) + "\n    V " + v +
+             "\n    V \n    V ab\n"},
+        {"a long verb line before the first category", "h\r\n" + v + "(x)\r\n.C\r\nEOF",
+         "R+Dravel File vh\n  C \n    V " + v + "\n  C C\n"},
+        // The first read ends after the "E".
+        {"the end marker across two reads", std::string(65'533, 'h') + "\r\nEOF\r\n.After\r\n",
+         "R+Dravel File v" + std::string(65'533, 'h') + "\n"},
+        {"a long line ended by Ctrl+Z", "h\r\n.C\r\n" + v + "(x\x1a)\r\n.D\r\n",
+         "R+Dravel File vh\n  C C\n    V " + v + "\n"},
+    };
+}
+
 TEST(LoadTree, BuildsTheReferenceTree)
 {
     test::TempDir dir;
-    for (const auto &c : LoadCases) {
+    std::vector<LoadCase> cases(std::begin(LoadCases), std::end(LoadCases));
+    for (LoadCase &c : LongLineCases())
+        cases.push_back(std::move(c));
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ReferenceTree tree;
         LoadTree(tree, dir.write("dravel.dat", c.file));
         EXPECT_EQ(Dump(tree), c.tree);
+        // A byte a read, or a few: every line spans reads.
+        for (const std::size_t piece : {1, 5}) {
+            test::MemorySource source(c.file, test::MemorySource::Pieces(piece));
+            ReferenceTree pieces;
+            LoadTree(pieces, source);
+            EXPECT_EQ(Dump(pieces), c.tree) << "pieces of " << piece;
+        }
     }
 }
 
@@ -162,6 +200,32 @@ Reloaded Reload(ReferenceTree &tree, RawLines &lines, const std::string &path)
     }
     reloaded.utf8 = ReloadShowsUtf8(tree, lines, linesRead);
     return reloaded;
+}
+
+// A long line goes into the tree's texts as it is read: a load that fails inside it, or when
+// its node cannot be added, leaves none of it behind.
+TEST(LoadTree, FailureInALongLineLeavesNoneOfIt)
+{
+    const std::string file = "h\r\n.A\r\n" + std::string(100'000, 'v') + "(x)|d\r\nEOF\r\n";
+    struct Case {
+        const char *what;
+        std::size_t failAfter;
+        int capacity;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"read fails in the line", 80'000, 100, "I/O error 5"},
+        {"tree is full", 1'000'000, 2, "Unable to insert an item"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReferenceTree tree(c.capacity);
+        test::MemorySource source(file, test::MemorySource::WholeReads(),
+                                  {.readFailsAt = c.failAfter});
+        EXPECT_EQ(test::FailureMessage([&] { LoadTree(tree, source); }), c.message);
+        EXPECT_EQ(Dump(tree), "R Dravel File vh\n  C A\n");
+        EXPECT_EQ(tree.Texts(), "Dravel File vhA");
+    }
 }
 
 TEST(Reload, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)

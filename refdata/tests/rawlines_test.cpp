@@ -80,9 +80,8 @@ TEST(RawLines, GroupsOfEveryShapeGiveEveryLine)
         {"one-byte lines", Repeat("x\n", 1000)},
         {"long lines", Repeat(lineOf100, 300)},
         {"long lines without a last line end", Repeat(lineOf100, 300) + "end"},
-        {"runs of each",
-         Repeat("\n", 130) + Repeat(lineOf100, 70) + Repeat("ab\r", 200) + Repeat("\r\n", 64) +
-             "x" + Repeat("\n", 700) + Repeat(lineOf100, 65)},
+        {"runs of each", Repeat("\n", 130) + Repeat(lineOf100, 70) + Repeat("ab\r", 200) +
+                             Repeat("\r\n", 64) + "x" + Repeat("\n", 700) + Repeat(lineOf100, 65)},
         {"a NUL ends it", Repeat("x\r\n", 200) + std::string(1, '\0') + Repeat("y\n", 100)},
         {"a NUL after a run of line ends", Repeat("\n", 200) + std::string(1, '\0') + "z"},
     };
