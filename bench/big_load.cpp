@@ -3,6 +3,10 @@
 // pages), how much memory the process needs for it at its peak, and the peak of a reload over
 // the loaded data, as Ctrl+R does it. Then a sparse file of 5 GiB whose few real lines come
 // before its hole: what a load of it keeps against what the tree and the raw line list hold.
+// Last, two files whose shape costs the most for their size, 256 MB each (the first argument
+// sets the megabytes): one made of line ends alone, every byte an empty raw line and the whole
+// file the tree's header line, and one single line: the peak of a load and of a reload over the
+// loaded data and what a load keeps, each against the file's size.
 // Not a benchmark program: the file alone takes seconds to write.
 #include "benchutil.h"
 #include "datagen.h"
@@ -13,8 +17,10 @@
 
 #include "testutil.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -49,10 +55,66 @@ std::size_t HeldBytes(const dravel::ReferenceTree &tree, const dravel::RawLines 
            PerLine * lines.Count();
 }
 
+// The peak of a load, what it keeps and the peak of a reload over it, each against the file's
+// size, for a file of size bytes that write makes.
+struct ShapeMemory {
+    double peak = 0;
+    double kept = 0;
+    double reloadPeak = 0;
+};
+
+std::optional<ShapeMemory> MemoryOfShape(const dravel::test::TempDir &dir, const char *what,
+                                         std::size_t size, char fill)
+{
+    const std::string path = dir.file("shape.dat");
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string block(std::size_t(1) << 20, fill);
+        for (std::size_t left = size; left > 0;) {
+            const std::size_t n = std::min(left, block.size());
+            out.write(block.data(), static_cast<std::streamsize>(n));
+            left -= n;
+        }
+        if (!out)
+            return std::nullopt;
+    }
+    ShapeMemory memory;
+    {
+        dravel::ReferenceTree tree;
+        dravel::RawLines lines;
+        TrimHeap();
+        const std::size_t before = ResidentBytes();
+        ResetPeakResident();
+        if (!Reload(tree, lines, path))
+            return std::nullopt;
+        const std::size_t peak = PeakResidentBytes();
+        TrimHeap();
+        const std::size_t kept = ResidentBytes();
+        ResetPeakResident();
+        if (!Reload(tree, lines, path))
+            return std::nullopt;
+        const std::size_t reloadPeak = PeakResidentBytes();
+        const auto ratio = [&](std::size_t bytes) {
+            return bytes > before ? static_cast<double>(bytes - before) / static_cast<double>(size)
+                                  : 0.0;
+        };
+        memory = {ratio(peak), ratio(kept), ratio(reloadPeak)};
+        std::printf("%s, %zu bytes: %d nodes, %zu raw lines; load peak %.2f x the file, keeps "
+                    "%.2f x, reload over it peak %.2f x\n",
+                    what, size, tree.Count(), lines.Count(), memory.peak, memory.kept,
+                    memory.reloadPeak);
+    }
+    std::filesystem::remove(path);
+    return memory;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    std::size_t shapeMegabytes = 256;
+    if (argc > 1)
+        shapeMegabytes = std::strtoull(argv[1], nullptr, 10);
     constexpr std::size_t Verbs = 10'000'000;
     std::optional<dravel::test::TempDir> dir;
     std::string path;
@@ -159,8 +221,23 @@ int main()
                     static_cast<double>(top - resident) / MB);
     }
 
+    const std::size_t shapeSize = shapeMegabytes * 1'000'000;
+    const std::optional<ShapeMemory> lineEnds =
+        MemoryOfShape(*dir, "a file of line ends", shapeSize, '\n');
+    const std::optional<ShapeMemory> oneLine =
+        MemoryOfShape(*dir, "a file of one line", shapeSize, 'x');
+    const auto part = [](const std::optional<ShapeMemory> &m, double ShapeMemory::*field) {
+        return m ? std::optional<double>((*m).*field) : std::nullopt;
+    };
+
     return ReportTargets({
         {"reload_peak_ratio", reloadPeak, 1.5},
         {"sparse_kept_ratio", sparseKept, 1.1},
+        {"line_ends_peak_ratio", part(lineEnds, &ShapeMemory::peak), 1.5},
+        {"line_ends_kept_ratio", part(lineEnds, &ShapeMemory::kept), 1.5},
+        {"line_ends_reload_peak_ratio", part(lineEnds, &ShapeMemory::reloadPeak), 1.5},
+        {"one_line_peak_ratio", part(oneLine, &ShapeMemory::peak), 1.5},
+        {"one_line_kept_ratio", part(oneLine, &ShapeMemory::kept), 1.5},
+        {"one_line_reload_peak_ratio", part(oneLine, &ShapeMemory::reloadPeak), 1.5},
     });
 }

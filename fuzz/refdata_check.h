@@ -52,36 +52,37 @@ inline std::vector<std::string_view> PlainSplit(std::string_view bytes)
     return lines;
 }
 
-// The nodes, in order, whose text in texts (the tree's texts, folded) holds folded (not
-// empty); none for an empty needle.
-inline std::vector<int> NodesHolding(const ReferenceTree &tree, std::string_view texts,
-                                     std::string_view folded)
+// The first node at from or later whose text in texts (the tree's texts, folded) holds folded
+// (not empty), walking each text with Knuth, Morris and Pratt's walk; NoNode when none does.
+inline int FirstNodeHolding(const ReferenceTree &tree, std::string_view texts,
+                            std::string_view folded, const std::vector<std::size_t> &fallback,
+                            int from)
 {
-    std::vector<int> holders;
     const std::size_t m = folded.size();
-    if (m == 0)
-        return holders;
-    // fallback[k]: the longest proper prefix of folded[0, k] that is also its suffix.
-    std::vector<std::size_t> fallback(m, 0);
-    for (std::size_t i = 1, k = 0; i < m; ++i) {
+    for (int node = std::max(from, 0); node < tree.Count(); ++node) {
+        std::size_t matched = 0;
+        for (std::size_t i = tree.TextBegin(node); i < tree.TextEnd(node); ++i) {
+            while (matched > 0 && folded[matched] != texts[i])
+                matched = fallback[matched - 1];
+            if (folded[matched] == texts[i] && ++matched == m)
+                return node;
+        }
+    }
+    return ReferenceTree::NoNode;
+}
+
+// fallback[k]: the longest proper prefix of folded[0, k] that is also its suffix.
+inline std::vector<std::size_t> Fallbacks(std::string_view folded)
+{
+    std::vector<std::size_t> fallback(folded.size(), 0);
+    for (std::size_t i = 1, k = 0; i < folded.size(); ++i) {
         while (k > 0 && folded[i] != folded[k])
             k = fallback[k - 1];
         if (folded[i] == folded[k])
             ++k;
         fallback[i] = k;
     }
-    for (int node = 0; node < tree.Count(); ++node) {
-        std::size_t matched = 0;
-        for (std::size_t i = tree.TextBegin(node); i < tree.TextEnd(node); ++i) {
-            while (matched > 0 && folded[matched] != texts[i])
-                matched = fallback[matched - 1];
-            if (folded[matched] == texts[i] && ++matched == m) {
-                holders.push_back(node);
-                break;
-            }
-        }
-    }
-    return holders;
+    return fallback;
 }
 
 // Loads bytes through every reader, handed out in pieces of piece(position) bytes, checks what
@@ -105,9 +106,23 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
     const std::vector<std::string_view> expected = PlainSplit(bytes);
     if (lines.Count() != expected.size() || wide.Count() != expected.size())
         __builtin_trap();
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        if (lines.At(i) != expected[i] || wide.At(i) != expected[i])
-            __builtin_trap();
+    // Every line walked in order; by index, a spread of them (each may read the bytes of a group
+    // of short lines): all of a small file, every line near a group's ends in a large one.
+    for (const RawLines *list : {&lines, &wide}) {
+        std::size_t i = 0;
+        list->FindFirst([&](std::string_view line) {
+            if (line != expected[i++])
+                __builtin_trap();
+            return false;
+        });
+        for (std::size_t j = 0; j < expected.size(); ++j) {
+            const std::size_t k = j % RawLines::GroupLines;
+            if ((expected.size() <= 4096 || k < 2 || k >= RawLines::GroupLines - 2 ||
+                 j % 97 == 0) &&
+                list->At(j) != expected[j])
+                __builtin_trap();
+        }
+    }
     const bool utf8 = IsValidUtf8(bytes.substr(0, bytes.find('\0')));
     if (lines.IsUtf8() != utf8 || wide.IsUtf8() != utf8)
         __builtin_trap();
@@ -162,18 +177,27 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
             __builtin_trap();
     }
     // The search against a plain walk over the nodes, the letters A to Z folded in copies of
-    // the texts and the needle: which nodes hold the needle, found by Knuth, Morris and Pratt's
-    // walk through each node's text in one pass, so that long inputs cannot make the check
-    // itself slow, then for each starting point the first of them at or after it.
+    // the texts and the needle, each text walked by Knuth, Morris and Pratt's walk, so that long
+    // inputs cannot make the check itself slow. A later start whose node an earlier start's
+    // answer lies past has that answer too, so the walks together pass each node about once.
     std::string texts(tree.Texts());
     std::transform(texts.begin(), texts.end(), texts.begin(), FoldByte);
     for (const std::string_view needle : needles) {
         std::string folded(needle);
         std::transform(folded.begin(), folded.end(), folded.begin(), FoldByte);
-        const std::vector<int> holders = NodesHolding(tree, texts, folded);
+        const std::vector<std::size_t> fallback = Fallbacks(folded);
+        int previous = ReferenceTree::NoNode;
+        bool walked = false;
         for (const int start : {0, tree.Count() / 2, tree.Count() - 1}) {
-            const auto first = std::lower_bound(holders.begin(), holders.end(), start);
-            const int expectedNode = first == holders.end() ? ReferenceTree::NoNode : *first;
+            int expectedNode = ReferenceTree::NoNode;
+            if (!folded.empty()) {
+                if (walked && (previous == ReferenceTree::NoNode || previous >= start))
+                    expectedNode = previous;
+                else
+                    expectedNode = FirstNodeHolding(tree, texts, folded, fallback, start);
+            }
+            previous = expectedNode;
+            walked = true;
             if (FindNode(tree, needle, start) != expectedNode)
                 __builtin_trap();
         }

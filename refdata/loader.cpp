@@ -7,6 +7,7 @@
 #include "reftree.h"
 #include "textparts.h"
 
+#include "base/failure.h"
 #include "base/programfacts.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ public:
         header_ = header;
         length_ = 0;
         beforeParen_ = true;
+        nameTooLong_ = false;
     }
 
     void Piece(std::string_view piece) override
@@ -83,6 +85,8 @@ public:
         } else if (head_[0] == '.') {
             category_ = tree_.AddChildPending(root_);
         } else if (!beforeParen_) {
+            if (nameTooLong_)
+                throw Failure("Unable to insert an item");
             tree_.AddChildPending(category_);
         } else {
             // No "(": the name part is empty.
@@ -110,9 +114,16 @@ private:
         } else if (head_[0] == '.') {
             tree_.AppendPending(RemoveAll('.', piece));
         } else if (beforeParen_) {
-            // The name part ends at the first "(".
+            // The name part ends at the first "(". Without one it is empty, so a name too long
+            // for the tree fails only once a "(" comes; until then it is looked for, not kept.
             const std::size_t paren = piece.find('(');
-            tree_.AppendPending(piece.substr(0, paren));
+            const std::string_view name = piece.substr(0, paren);
+            if (!nameTooLong_ && tree_.TextRoomFor(name.size())) {
+                tree_.AppendPending(name);
+            } else if (!nameTooLong_) {
+                tree_.DropPending();
+                nameTooLong_ = true;
+            }
             beforeParen_ = paren == std::string_view::npos;
         }
     }
@@ -124,6 +135,7 @@ private:
     char head_[4] = {};
     std::size_t length_ = 0;
     bool beforeParen_ = true;
+    bool nameTooLong_ = false;
 };
 
 // Drops what a long line left gathered when the load ends before its node was added.

@@ -69,6 +69,8 @@ public:
     // never held twice: appended after the last node's text. Throws Failure "Unable to insert
     // an item" when the texts would grow past the most the tree holds.
     void AppendPending(std::string_view piece);
+    // Whether more bytes still fit in the texts.
+    bool TextRoomFor(std::size_t more) const { return more <= UINT32_MAX - pool_.Size(); }
     // Adds the node whose text is the one gathered, as the last top-level node or the last
     // child of parent, as AddTopLevel and AddChild do.
     int AddTopLevelPending();
