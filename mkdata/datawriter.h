@@ -1,0 +1,48 @@
+#pragma once
+
+#include "manpage.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dravel::mkdata {
+
+// The category of the pages whose synopsis includes no header.
+inline constexpr char NoHeaderCategory[] = "(no header)";
+
+// Gathers the functions of the pages read and writes them as a data file for Dravel.
+class DataWriter {
+public:
+    // Adds the functions of a page (section is the page's own, e.g. "3"). A function is kept
+    // once: from the first page that lists it under NAME, or else from the first page at all.
+    void Add(const ManPage &page);
+
+    size_t Verbs() const { return verbs_.size(); }
+    size_t Categories() const;
+
+    // The data file: CR LF line ends, UTF-8; the header line naming the sections and the
+    // number of verbs, then a category per header, categories and their verbs sorted by name,
+    // and "EOF".
+    std::string Write(const std::vector<std::string> &sections) const;
+
+private:
+    struct Verb {
+        std::string category;
+        std::string callForm;
+        std::string description;
+        bool named = false; // listed in its page's NAME section
+    };
+    std::map<std::string, Verb> verbs_; // by name
+};
+
+// A text made fit for one field of a data file line: valid UTF-8 (a byte that is not taken
+// as ISO 8859-1), no CR, LF, NUL or Ctrl+Z (each a space), and a "|" as U+00A6 when bar is
+// true (the field is the call form, which a "|" would end).
+std::string FieldText(std::string_view text, bool bar);
+
+// A header's name as a category line shows it: Dravel takes every "." out of a category line,
+// so each is written as U+2024 (one dot leader), which looks the same.
+std::string CategoryText(std::string_view header);
+
+} // namespace dravel::mkdata
