@@ -18,27 +18,26 @@ constexpr char Program[] = "dravel-mkdata";
 
 void PrintHelp()
 {
-    std::printf(
-        "Usage: %s [OPTION]... [DIRECTORY]...\n"
-        "Write a data file for Dravel (dravel.dat) of the functions in the manual pages:\n"
-        "each page's prototypes from its SYNOPSIS and its description from its NAME, one\n"
-        "category per header file.\n"
-        "\n"
-        "The pages are read from the manual directories given (such as /usr/share/man,\n"
-        "which holds man2/, man3/, ...), or else from those that manpath(1) prints.\n"
-        "\n"
-        "  -o, --output=FILE      write FILE, replacing it whole, instead of the\n"
-        "                         standard output\n"
-        "  -s, --sections=LIST    the sections to read, separated by commas\n"
-        "                         (default 2,3; a section includes its subsections,\n"
-        "                         3 includes 3type)\n"
-        "  -h, --help             show this help and exit\n"
-        "  -V, --version          show the version and exit\n"
-        "\n"
-        "For an installation in ~/.local:  %s -o ~/.local/lib/dravel/dravel.dat\n"
-        "For the Debian package:           sudo %s -o /etc/dravel/dravel.dat\n"
-        "Then press Ctrl+R in Dravel to see it.\n",
-        Program, Program, Program);
+    std::printf("Usage: %s [OPTION]... [DIRECTORY]...\n"
+                "Write a data file for Dravel (dravel.dat) of the functions in the manual pages:\n"
+                "each page's prototypes from its SYNOPSIS and its description from its NAME, one\n"
+                "category per header file.\n"
+                "\n"
+                "The pages are read from the manual directories given (such as /usr/share/man,\n"
+                "which holds man2/, man3/, ...), or else from those that manpath(1) prints.\n"
+                "\n"
+                "  -o, --output=FILE      write FILE, replacing it whole, instead of the\n"
+                "                         standard output\n"
+                "  -s, --sections=LIST    the sections to read, separated by commas\n"
+                "                         (default 2,3; a section includes its subsections,\n"
+                "                         3 includes 3type)\n"
+                "  -h, --help             show this help and exit\n"
+                "  -V, --version          show the version and exit\n"
+                "\n"
+                "For an installation in ~/.local:  %s -o ~/.local/lib/dravel/dravel.dat\n"
+                "For the Debian package:           sudo %s -o /etc/dravel/dravel.dat\n"
+                "Then press Ctrl+R in Dravel to see it.\n",
+                Program, Program, Program);
 }
 
 int Usage(const std::string &message)
@@ -101,12 +100,11 @@ int Run(int argc, char **argv)
     if (request.trees.empty())
         request.trees = ManualTrees();
 
-    const Observer observer{
-        [](const PageFile &page, const std::string &reason) {
-            std::fprintf(stderr, "%s: skipped %s: %s\n", Program, page.path.c_str(),
-                         reason.c_str());
-        },
-        {}};
+    const Observer observer{[](const PageFile &page, const std::string &reason) {
+                                std::fprintf(stderr, "%s: skipped %s: %s\n", Program,
+                                             page.path.c_str(), reason.c_str());
+                            },
+                            {}};
     const Outcome outcome = MakeData(request, observer);
     if (toFile)
         ReplaceFile(output, outcome.data);

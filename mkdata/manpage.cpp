@@ -14,7 +14,10 @@ namespace {
 constexpr std::string_view NameTitle = "NAME";
 constexpr std::string_view SynopsisTitle = "SYNOPSIS";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 bool IsIdentifierChar(char c)
 {
@@ -54,7 +57,7 @@ std::string Tidied(std::string_view s)
 bool IsNotAFunction(std::string_view name)
 {
     static constexpr std::array<std::string_view, 9> words{
-        "__attribute", "__attribute__", "__typeof__", "_Alignas", "alignas",
+        "__attribute", "__attribute__", "__typeof__", "_Alignas",      "alignas",
         "sizeof",      "typeof",        "__declspec", "_Static_assert"};
     return std::find(words.begin(), words.end(), name) != words.end();
 }
@@ -158,7 +161,8 @@ std::optional<Function> ParsePrototype(std::string_view declaration)
 {
     const std::string text = Tidied(WithoutLeadingComments(declaration));
     const std::string_view s = text;
-    if (s.empty() || s.substr(0, 8) == "typedef " || s.find_first_of("{}") != std::string_view::npos)
+    if (s.empty() || s.substr(0, 8) == "typedef " ||
+        s.find_first_of("{}") != std::string_view::npos)
         return std::nullopt;
 
     // The name is the identifier just before the first "(" that is not a declarator's group
@@ -176,6 +180,14 @@ std::optional<Function> ParsePrototype(std::string_view declaration)
         while (nameStart > 0 && IsIdentifierChar(s[nameStart - 1]))
             --nameStart;
         const std::string_view name = s.substr(nameStart, end - nameStart);
+        size_t after = open + 1;
+        while (after < s.size() && IsBlank(s[after]))
+            ++after;
+        if (after < s.size() && (s[after] == '*' || s[after] == '^')) {
+            // A declarator's group: the name is inside.
+            ++open;
+            continue;
+        }
         if (!name.empty() && !(name[0] >= '0' && name[0] <= '9')) {
             if (!IsNotAFunction(name))
                 break;
@@ -211,8 +223,9 @@ std::optional<Function> ParsePrototype(std::string_view declaration)
             std::all_of(number.begin(), number.end(), [](char c) { return IsIdentifierChar(c); })) {
             note = ", called as syscall(" + number + (comma == std::string::npos ? ")" : ", ...)");
             function.name = number.substr(4);
-            parameters = comma == std::string::npos ? "" : std::string(Trimmed(
-                                                               std::string_view(parameters).substr(comma + 1)));
+            parameters = comma == std::string::npos
+                             ? ""
+                             : std::string(Trimmed(std::string_view(parameters).substr(comma + 1)));
         }
     }
 
@@ -295,7 +308,8 @@ ManPage ParseManPage(std::string_view source)
             synopsis = &section;
     }
     if (!name)
-        throw Failure(roff.redirect.empty() ? "no NAME section" : "a redirection to " + roff.redirect);
+        throw Failure(roff.redirect.empty() ? "no NAME section"
+                                            : "a redirection to " + roff.redirect);
 
     std::string text;
     for (const std::string &line : name->lines) {

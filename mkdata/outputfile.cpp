@@ -61,7 +61,8 @@ void ReplaceFile(const std::string &path, std::string_view bytes)
     const std::string target = Target(path);
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    std::string temporary = (slash == std::string::npos ? std::string() : dir) + ".dravel-mkdata-XXXXXX";
+    std::string temporary =
+        (slash == std::string::npos ? std::string() : dir) + ".dravel-mkdata-XXXXXX";
 
     // An existing file keeps its permissions; a new one gets what the umask leaves of rw-rw-rw-.
     mode_t mode;

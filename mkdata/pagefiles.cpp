@@ -27,10 +27,13 @@ namespace {
 // How many .so redirections in a row a page may take.
 constexpr int MaxRedirections = 8;
 
-constexpr std::array<std::string_view, 6> CompressionSuffixes{".gz", ".bz2", ".xz", ".lzma",
-                                                              ".Z",  ".zst"};
+constexpr std::array<std::string_view, 6> CompressionSuffixes{".gz",   ".bz2", ".xz",
+                                                              ".lzma", ".Z",   ".zst"};
 
-std::string SystemError(int error) { return std::strerror(error); }
+std::string SystemError(int error)
+{
+    return std::strerror(error);
+}
 
 bool StartsWith(std::string_view s, std::string_view prefix)
 {
@@ -240,7 +243,9 @@ std::string ReadPageFile(const std::string &path)
         return Gunzip(bytes);
     if (magic("BZh"))
         throw Failure("compressed with bzip2, which is not read");
-    if (magic(std::string_view("\xfd" "7zXZ\0", 6)))
+    if (magic(std::string_view("\xfd"
+                               "7zXZ\0",
+                               6)))
         throw Failure("compressed with xz, which is not read");
     if (magic("\x28\xb5\x2f\xfd"))
         throw Failure("compressed with zstd, which is not read");
@@ -253,11 +258,15 @@ PageSource ReadPage(const PageFile &page,
                     const std::function<bool(unsigned long long, unsigned long long)> &seen)
 {
     std::string path = page.path;
+    std::set<std::pair<unsigned long long, unsigned long long>> chain; // the files of this page
     for (int redirections = 0;; ++redirections) {
         struct stat status {};
         if (::stat(path.c_str(), &status) != 0)
-            throw Failure(redirections == 0 ? SystemError(errno)
-                                            : "redirection to " + path + ": " + SystemError(errno));
+            throw Failure(redirections == 0
+                              ? SystemError(errno)
+                              : "its redirection to " + path + ": " + SystemError(errno));
+        if (!chain.emplace(status.st_dev, status.st_ino).second)
+            throw Failure("its redirections lead back to " + path);
         if (seen(status.st_dev, status.st_ino))
             return {};
         std::string source = ReadPageFile(path);
@@ -265,7 +274,8 @@ PageSource ReadPage(const PageFile &page,
         if (!target)
             return {std::move(path), std::move(source)};
         if (redirections == MaxRedirections)
-            throw Failure("more than " + std::to_string(MaxRedirections) + " redirections in a row");
+            throw Failure("more than " + std::to_string(MaxRedirections) +
+                          " redirections in a row");
         const std::optional<std::string> inside = InsideTree(*target);
         if (!inside)
             throw Failure("its redirection to " + *target + " leads out of " + page.tree);

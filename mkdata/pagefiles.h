@@ -40,8 +40,9 @@ struct PageSource {
 // relative to the tree, and one that leads out of it, or more than a few in a row, fails) and
 // returns the source of the page it leads to. seen tells whether that file was read already
 // (by its device and inode): then the result's path is empty. Throws Failure with the reason.
-PageSource ReadPage(const PageFile &page,
-                    const std::function<bool(unsigned long long device, unsigned long long inode)> &seen);
+PageSource
+ReadPage(const PageFile &page,
+         const std::function<bool(unsigned long long device, unsigned long long inode)> &seen);
 
 // The manual trees man searches, as `manpath` prints them. Throws Failure when it cannot run.
 std::vector<std::string> ManualTrees();

@@ -29,17 +29,16 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 75> SpecialC
 }};
 
 // The man macros' predefined strings \*(xx.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> Strings{{
-    {"R", "\u00ae"}, {"Tm", "\u2122"}, {"lq", "\u201c"}, {"rq", "\u201d"}}};
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> Strings{
+    {{"R", "\u00ae"}, {"Tm", "\u2122"}, {"lq", "\u201c"}, {"rq", "\u201d"}}};
 
 template <size_t N>
 std::string_view Lookup(const std::array<std::pair<std::string_view, std::string_view>, N> &table,
                         std::string_view name)
 {
-    const auto found = std::lower_bound(table.begin(), table.end(), name,
-                                        [](const auto &entry, std::string_view key) {
-                                            return entry.first < key;
-                                        });
+    const auto found =
+        std::lower_bound(table.begin(), table.end(), name,
+                         [](const auto &entry, std::string_view key) { return entry.first < key; });
     return found != table.end() && found->first == name ? found->second : std::string_view();
 }
 
@@ -338,12 +337,12 @@ private:
     size_t found_ = 0;
     bool done_ = false;
     bool noFill_ = false;
-    bool joinNext_ = false;    // the last text ended in \c
-    bool titleNext_ = false;   // an .SH without arguments: the next text line is its title
-    bool anyRequest_ = false;  // a request other than a comment came before
-    std::string current_;      // the line being filled
-    std::string skipUntil_;    // inside .de/.ig/.TS: the line that ends it
-    int braceDepth_ = 0;       // inside a \{ ... \} block of a conditional
+    bool joinNext_ = false;   // the last text ended in \c
+    bool titleNext_ = false;  // an .SH without arguments: the next text line is its title
+    bool anyRequest_ = false; // a request other than a comment came before
+    std::string current_;     // the line being filled
+    std::string skipUntil_;   // inside .de/.ig/.TS: the line that ends it
+    int braceDepth_ = 0;      // inside a \{ ... \} block of a conditional
 };
 
 void Reader::Break()
@@ -420,6 +419,7 @@ void Reader::Text(std::string_view text)
 void Reader::Request(std::string_view name, std::string_view rest)
 {
     const auto args = [&] { return SplitArguments(WithoutComment(rest)); };
+    bool continued = false; // the arguments end in \c
     const auto join = [&](std::string_view separator) {
         std::string text;
         bool first = true;
@@ -427,9 +427,14 @@ void Reader::Request(std::string_view name, std::string_view rest)
             if (!first)
                 text += separator;
             first = false;
-            UnescapeInto(text, arg);
+            continued = UnescapeInto(text, arg);
         }
         return text;
+    };
+    const auto addText = [&](const std::string &text) {
+        const bool joined = joinNext_;
+        joinNext_ = continued;
+        AddText(text, joined);
     };
     if (name == "SH") {
         const std::string title = join(" ");
@@ -441,14 +446,14 @@ void Reader::Request(std::string_view name, std::string_view rest)
         if (section_) {
             const std::string text = join(" ");
             if (!text.empty())
-                AddText(text, joinNext_), joinNext_ = false;
+                addText(text);
         }
     } else if (name == "BI" || name == "BR" || name == "IB" || name == "IR" || name == "RB" ||
                name == "RI") {
         if (section_) {
             const std::string text = join("");
             if (!text.empty())
-                AddText(text, joinNext_), joinNext_ = false;
+                addText(text);
         }
     } else if (name == "nf" || name == "EX") {
         Break();
