@@ -107,16 +107,19 @@ std::string CategoryText(std::string_view header)
     return out;
 }
 
-void DataWriter::Add(const ManPage &page)
+void DataWriter::Add(const ManPage &page, const std::set<std::string> &fileNames)
 {
     const std::string category = page.header.empty() ? NoHeaderCategory : page.header;
     for (const Function &function : page.functions) {
-        const bool named =
-            std::find(page.names.begin(), page.names.end(), function.name) != page.names.end();
+        const int rank =
+            fileNames.count(function.name) ? 2
+            : std::find(page.names.begin(), page.names.end(), function.name) != page.names.end()
+                ? 1
+                : 0;
         auto [place, added] = verbs_.try_emplace(function.name);
-        if (!added && (place->second.named || !named))
+        if (!added && place->second.rank >= rank)
             continue;
-        place->second = {category, function.callForm, page.description, named};
+        place->second = {category, function.callForm, page.description, rank};
     }
 }
 

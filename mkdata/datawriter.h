@@ -3,6 +3,7 @@
 #include "manpage.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@ inline constexpr char NoHeaderCategory[] = "(no header)";
 // Gathers the functions of the pages read and writes them as a data file for Dravel.
 class DataWriter {
 public:
-    // Adds the functions of a page (section is the page's own, e.g. "3"). A function is kept
-    // once: from the first page that lists it under NAME, or else from the first page at all.
-    void Add(const ManPage &page);
+    // Adds the functions of a page; fileNames are the names of the page files that lead to it
+    // (its own, its links' and its redirections'), which man finds it by. A function is kept
+    // once: from the first page that has a file of its name, or else from the first that lists
+    // it under NAME, or else from the first page at all.
+    void Add(const ManPage &page, const std::set<std::string> &fileNames = {});
 
     size_t Verbs() const { return verbs_.size(); }
     size_t Categories() const;
@@ -31,7 +34,7 @@ private:
         std::string category;
         std::string callForm;
         std::string description;
-        bool named = false; // listed in its page's NAME section
+        int rank = 0; // 2: a page file of its name, 1: listed under NAME, 0: neither
     };
     std::map<std::string, Verb> verbs_; // by name
 };

@@ -5,6 +5,7 @@
 #include "base/failure.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -24,27 +25,41 @@ Outcome MakeData(const Request &request, const Observer &observer)
     }
 
     Outcome outcome;
-    DataWriter writer;
-    std::set<std::pair<unsigned long long, unsigned long long>> files;
+    using FileId = std::pair<unsigned long long, unsigned long long>;
+    std::set<FileId> files;
     const auto seen = [&](unsigned long long device, unsigned long long inode) {
         return !files.emplace(device, inode).second;
     };
+    // The pages read, in order, and the names of the page files that lead to each.
+    std::vector<ManPage> read;
+    std::map<FileId, size_t> readIndex;
+    std::vector<std::set<std::string>> fileNames;
     for (const PageFile &page : pages) {
         try {
-            const PageSource source = ReadPage(page, seen);
-            if (source.path.empty())
+            PageSource source = ReadPage(page, seen);
+            const FileId id{source.device, source.inode};
+            if (source.readBefore) {
+                const auto known = readIndex.find(id);
+                if (known != readIndex.end())
+                    fileNames[known->second].insert(page.name);
                 continue;
-            const ManPage parsed = ParseManPage(source.source);
-            writer.Add(parsed);
+            }
+            ManPage parsed = ParseManPage(source.source);
             ++outcome.pagesRead;
             if (observer.read)
                 observer.read(page, source, parsed);
+            readIndex.emplace(id, read.size());
+            read.push_back(std::move(parsed));
+            fileNames.push_back({page.name});
         } catch (const Failure &failure) {
             ++outcome.pagesSkipped;
             if (observer.skipped)
                 observer.skipped(page, failure.what());
         }
     }
+    DataWriter writer;
+    for (size_t i = 0; i < read.size(); ++i)
+        writer.Add(read[i], fileNames[i]);
     outcome.data = writer.Write(request.sections);
     outcome.verbs = writer.Verbs();
     outcome.categories = writer.Categories();

@@ -268,11 +268,11 @@ PageSource ReadPage(const PageFile &page,
         if (!chain.emplace(status.st_dev, status.st_ino).second)
             throw Failure("its redirections lead back to " + path);
         if (seen(status.st_dev, status.st_ino))
-            return {};
+            return {std::move(path), status.st_dev, status.st_ino, true, {}};
         std::string source = ReadPageFile(path);
         std::optional<std::string> target = RedirectOf(source);
         if (!target)
-            return {std::move(path), std::move(source)};
+            return {std::move(path), status.st_dev, status.st_ino, false, std::move(source)};
         if (redirections == MaxRedirections)
             throw Failure("more than " + std::to_string(MaxRedirections) +
                           " redirections in a row");

@@ -30,16 +30,20 @@ std::vector<PageFile> FindPages(const std::vector<std::string> &trees,
 std::string ReadPageFile(const std::string &path);
 
 // A page whose source is read: the file it came from after the symbolic links and .so
-// redirections were followed, and its source.
+// redirections were followed (its path, device and inode), and its source.
 struct PageSource {
     std::string path;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool readBefore = false; // another page file led to it before: its source is not read again
     std::string source;
 };
 
 // Reads a page file, follows its .so redirections (within its tree: a redirection is a path
 // relative to the tree, and one that leads out of it, or more than a few in a row, fails) and
-// returns the source of the page it leads to. seen tells whether that file was read already
-// (by its device and inode): then the result's path is empty. Throws Failure with the reason.
+// returns the source of the page it leads to. seen tells whether a file (by its device and
+// inode) was reached before, and notes it: then its source is not read again. Throws Failure
+// with the reason.
 PageSource
 ReadPage(const PageFile &page,
          const std::function<bool(unsigned long long device, unsigned long long inode)> &seen);
