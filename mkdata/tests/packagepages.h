@@ -22,7 +22,8 @@ inline bool CommandOutput(const std::string &command, std::string &output)
 
 // Makes dir a manual tree of the installed package's pages of sections 2 and 3 (their
 // subsections included), each a link to the installed file, the package's links kept as they
-// are. False when the package is not installed.
+// are. False when the package is not installed, or its pages are not (a system that leaves the
+// manual pages out of every package).
 inline bool MirrorPackagePages(const std::string &package, const std::filesystem::path &dir)
 {
     namespace fs = std::filesystem;
@@ -44,11 +45,12 @@ inline bool MirrorPackagePages(const std::string &package, const std::filesystem
         if (error || fs::is_directory(status))
             continue;
         fs::create_directories(dir / section);
-        if (fs::is_symlink(status))
+        if (fs::is_symlink(status)) {
             fs::create_symlink(fs::read_symlink(file), dir / section / file.filename());
-        else
+        } else if (fs::is_regular_file(status)) {
             fs::create_symlink(file, dir / section / file.filename());
-        any = true;
+            any = true;
+        }
     }
     return any;
 }
