@@ -26,6 +26,8 @@ cmp -s "$source/data/dravel.dat" "$prefix/lib/dravel/dravel.dat" || fail "lib/dr
 # The conffile and its link belong to the Debian package alone.
 ! grep -q '/etc/' "$work/install.log" || fail "cmake --install wrote outside the prefix: $(grep /etc/ "$work/install.log")"
 gzip -t "$prefix/share/man/man1/dravel.1.gz" 2>/dev/null || fail "no manual page share/man/man1/dravel.1.gz"
+[ -f "$prefix/bin/dravel-mkdata" ] && [ -x "$prefix/bin/dravel-mkdata" ] || fail "bin/dravel-mkdata is not an executable file"
+gzip -t "$prefix/share/man/man1/dravel-mkdata.1.gz" 2>/dev/null || fail "no manual page share/man/man1/dravel-mkdata.1.gz"
 cmp -s "$here/$id.desktop" "$prefix/share/applications/$id.desktop" || fail "the desktop entry is not installed"
 cmp -s "$build/packaging/$id.metainfo.xml" "$prefix/share/metainfo/$id.metainfo.xml" || fail "the metainfo is not installed"
 "$here/check-icons.sh" "$prefix/share/icons/hicolor" "$id"
