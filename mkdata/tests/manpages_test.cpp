@@ -203,13 +203,15 @@ TEST(ManpagesDev, EveryPageAsManDbReadsIt)
     for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
         workers.emplace_back([&] {
             for (size_t page; (page = next++) < pages.size();) {
-                // man fails now and then when many run at once (seen inside a package
-                // build): a page is tried again before its empty rendering fails the test.
+                // man is run without a preloaded library: the package check builds under
+                // faketime, whose library man's sandbox breaks. A page man still gives no
+                // SYNOPSIS of is tried again before its empty rendering fails the test.
                 std::string output;
                 for (int attempt = 0; attempt < 3; ++attempt)
-                    if (test::CommandOutput("MANWIDTH=1000 LC_ALL=C.UTF-8 man -P cat -l '" +
-                                                pages[page].installed + "' 2>/dev/null",
-                                            output) &&
+                    if (test::CommandOutput(
+                            "env -u LD_PRELOAD MANWIDTH=1000 LC_ALL=C.UTF-8 man -P cat -l '" +
+                                pages[page].installed + "' 2>/dev/null",
+                            output) &&
                         output.find("\nSYNOPSIS\n") != std::string::npos)
                         break;
                 rendered[page] = RenderedSynopsis(output);
