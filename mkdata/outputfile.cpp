@@ -64,10 +64,13 @@ void ReplaceFile(const std::string &path, std::string_view bytes)
     std::string temporary =
         (slash == std::string::npos ? std::string() : dir) + ".dravel-mkdata-XXXXXX";
 
-    // An existing file keeps its permissions; a new one gets what the umask leaves of rw-rw-rw-.
+    // An existing file keeps its permissions and, where this process may give them, its owner
+    // and group (root replacing a user's file); a new one gets what the umask leaves of
+    // rw-rw-rw-.
     mode_t mode;
     struct stat status {};
-    if (::stat(target.c_str(), &status) == 0) {
+    const bool existed = ::stat(target.c_str(), &status) == 0;
+    if (existed) {
         if (S_ISDIR(status.st_mode))
             fail(EISDIR);
         mode = status.st_mode & 07777;
@@ -80,7 +83,9 @@ void ReplaceFile(const std::string &path, std::string_view bytes)
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         fail(errno);
-    if (!WriteAll(fd, bytes) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
+    if (!WriteAll(fd, bytes) || ::fchmod(fd, mode) != 0 ||
+        (existed && ::geteuid() == 0 && ::fchown(fd, status.st_uid, status.st_gid) != 0) ||
+        ::fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);
         ::unlink(temporary.c_str());

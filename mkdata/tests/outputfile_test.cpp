@@ -54,6 +54,16 @@ TEST(ReplaceFile, WritesAWholeNewFileOrReplacesTheOldKeepingItsMode)
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"dravel.dat"});
+
+    // Run by root (sudo), the replaced file keeps its owner and group.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), 12345, 23456), 0);
+        ReplaceFile(path, "root's\r\n");
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, 12345u);
+        EXPECT_EQ(status.st_gid, 23456u);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+    }
 }
 
 TEST(ReplaceFile, ALinkStaysAndTheFileItNamesIsReplaced)
