@@ -8,7 +8,12 @@ SettingsStore::SettingsStore() : SettingsStore(DravelPlace()) {}
 
 std::string SettingsStore::Quoted(std::string_view name)
 {
-    return "'" + std::string(name) + "'";
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += '\'';
+    quoted += name;
+    quoted += '\'';
+    return quoted;
 }
 
 int SettingsStore::ReadInteger(std::string_view name, int defaultValue) const
