@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -282,8 +285,20 @@ TEST_F(SettingsDir, SaveStoresAllValuesOrNone)
 TEST_F(SettingsDir, ConcurrentSavesAndKillsLeaveOneWholeSet)
 {
     const QString dir = dir_.path();
+    // A probe that is killed must hold nothing that other processes wait for. The time-faking
+    // library of the package build's reproducibility check (libfaketime, preloaded) takes one
+    // lock shared by every process it runs in around each stat(); a probe killed inside one
+    // keeps it for ever, and every process of the build stops at its next stat(). So the probes
+    // run without it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QStringList preload =
+        environment.value(QStringLiteral("LD_PRELOAD"))
+            .split(QRegularExpression(QStringLiteral("[: ]")), Qt::SkipEmptyParts);
+    preload.removeIf([](const QString &library) { return library.contains(u"libfaketime"); });
+    environment.insert(QStringLiteral("LD_PRELOAD"), preload.join(u':'));
     const auto start = [&](int set, int times) {
         auto probe = std::make_unique<QProcess>();
+        probe->setProcessEnvironment(environment);
         probe->start(QStringLiteral(SAVE_PROBE),
                      {dir, QString::number(set), QString::number(times)});
         return probe;
