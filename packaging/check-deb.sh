@@ -122,4 +122,4 @@ cmp -s "$build/packaging/$id.metainfo.xml" "$work/root/usr/share/metainfo/$id.me
 
 # The first category of the bundled data: its first line that starts with ".", without the dots.
 first=$(grep -a -m1 '^\.' "$source/data/dravel.dat" | tr -d '\r' | sed 's/^\.*//')
-"$here/check-run.sh" "$work/root/usr/bin/dravel" "$first" "$work/run"
+"$here/check-run.py" "$work/root/usr/bin/dravel" "$first" "$work/run"

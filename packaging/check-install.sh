@@ -35,4 +35,4 @@ cmp -s "$build/packaging/$id.metainfo.xml" "$prefix/share/metainfo/$id.metainfo.
 # A data file unlike the bundled one, beside the installed program only.
 printf '2.0 installed\r\n.Installed category\r\ninstalled(int x)|Found beside the program.\r\nEOF\r\n' \
     >"$prefix/lib/dravel/dravel.dat"
-"$here/check-run.sh" "$prefix/bin/dravel" "Installed category" "$work/run"
+"$here/check-run.py" "$prefix/bin/dravel" "Installed category" "$work/run"

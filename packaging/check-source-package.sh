@@ -135,5 +135,5 @@ done
 dpkg -x "$deb" "$work/root"
 ln -sfn "$work/root/etc/dravel/dravel.dat" "$work/root/usr/lib/dravel/dravel.dat"
 first=$(grep -a -m1 '^\.' "$source/data/dravel.dat" | tr -d '\r' | sed 's/^\.*//')
-"$here/check-run.sh" "$work/root/usr/bin/dravel" "$first" "$work/run"
+"$here/check-run.py" "$work/root/usr/bin/dravel" "$first" "$work/run"
 echo "ok: the Debian source package"

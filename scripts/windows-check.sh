@@ -4,8 +4,8 @@
 # source (scripts/build-qt-windows.sh, cached outside the tree; built first when missing), and
 # runs under wine, in a temporary wine prefix that is removed again with every wine process in
 # it: the test suite (the window's suites on the offscreen platform), then dravel.exe itself on
-# an X server of its own (tests/wine-smoke.sh). Installs the cross compiler, wine, GoogleTest's
-# sources and the X tools when missing.
+# an X server of its own (tests/e2e/wine_smoke.py, on the end-to-end tests' harness). Installs
+# the cross compiler, wine, GoogleTest's sources and the X tools when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,4 +40,4 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$dir"
 
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
-tests/wine-smoke.sh "$dir/bin/dravel.exe"
+tests/e2e/wine_smoke.py "$dir/bin/dravel.exe"

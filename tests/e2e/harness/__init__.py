@@ -8,6 +8,12 @@ a copy of its executable in a temporary directory, beside a dravel.dat of the te
 its own XDG_CONFIG_HOME (`dravel`). The tests press real keys and read the program as a screen
 reader does, through the accessibility bus (`accessibility`).
 
+Besides the tests, the harness is how every script starts a session and drives a program in it:
+an installed Dravel runs where it is installed (`Dravel(..., installed=True)`, as
+packaging/check-run.py starts it), and `wine` starts the Windows build's dravel.exe under wine in
+a session without the buses (tests/e2e/wine_smoke.py). A session can take the first free X
+display from a start value (`XvfbSession(..., display_from=N)`).
+
 Adding a test file: create tests/e2e/test_<feature>.py (CMake finds it and gives it a ctest
 entry e2e_<feature> of its own, labelled e2e, run in parallel with the others, each in a
 session of its own) like this:

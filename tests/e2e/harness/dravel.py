@@ -30,17 +30,25 @@ def fixture(name):
 
 
 class Dravel:
-    """The program, run from a directory of its own with its own data file and settings."""
+    """The program, run from a directory of its own with its own data file and settings; or,
+    installed=True, an installed program run where it is, with the data file installed beside
+    it (Dravel reads the dravel.dat beside its real executable) and settings of its own."""
 
-    def __init__(self, session, executable, work, data=None, settings=None, extra_env=None):
+    def __init__(self, session, executable, work, data=None, settings=None, extra_env=None,
+                 installed=False):
         self.session = session
-        self.app_dir = os.path.join(work, "app")
         self.config = os.path.join(work, "config")
-        os.makedirs(self.app_dir)
         os.makedirs(self.config)
-        # A copy, not a symlink: Dravel looks for dravel.dat beside its real executable.
-        self.executable = os.path.join(self.app_dir, "dravel")
-        shutil.copy2(executable, self.executable)
+        if installed:
+            check(data is None, "an installed program reads the data file installed with it")
+            self.app_dir = os.path.dirname(os.path.realpath(executable))
+            self.executable = executable
+        else:
+            self.app_dir = os.path.join(work, "app")
+            os.makedirs(self.app_dir)
+            # A copy, not a symlink: Dravel looks for dravel.dat beside its real executable.
+            self.executable = os.path.join(self.app_dir, "dravel")
+            shutil.copy2(executable, self.executable)
         if data is not None:
             self.write_data(data)
         if settings is not None:
@@ -87,8 +95,9 @@ class Dravel:
     def start(self, expect_window=True, args=()):
         """Starts the program, with args on its command line."""
         env = dict(self.session.env, XDG_CONFIG_HOME=self.config,
-                   QT_QPA_PLATFORM=self.session.QT_PLATFORM,
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+                   QT_QPA_PLATFORM=self.session.QT_PLATFORM)
+        if self.session.accessibility:
+            env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         env.update(self.extra_env)
         self._app = None
         self.proc = self.session.procs.spawn(self.log_name, [self.executable, *args], env)

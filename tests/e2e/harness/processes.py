@@ -45,7 +45,7 @@ class Processes:
         self.log_dir = log_dir
         self.started = []
 
-    def spawn(self, name, argv, env, pass_fds=()):
+    def spawn(self, name, argv, env, pass_fds=(), cwd=None):
         # Should this driver itself be killed, the kernel ends what it started (setpriv execs
         # the program with the parent death signal set); the session bus's own children end
         # with it.
@@ -53,7 +53,7 @@ class Processes:
             argv = ["setpriv", "--pdeathsig", "KILL", "--"] + list(argv)
         with open(os.path.join(self.log_dir, f"{name}.log"), "ab") as log:
             proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
-                                    stderr=subprocess.STDOUT, pass_fds=pass_fds,
+                                    stderr=subprocess.STDOUT, pass_fds=pass_fds, cwd=cwd,
                                     start_new_session=True)
         self.started.append(proc)
         return proc

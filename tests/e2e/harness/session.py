@@ -17,19 +17,24 @@ import re
 import shutil
 import subprocess
 
-from .checks import TestFailure, wait_equal, wait_for
+from .checks import TestFailure, check, wait_equal, wait_for
 from .processes import Processes, read_line
 
 
 class Session:
-    """A display with a window manager, a session bus and the accessibility bus."""
+    """A display with a window manager, a session bus and the accessibility bus. Without
+    accessibility (a session for programs that are not read through the accessibility bus, such
+    as a Windows program under wine) there is neither bus, so only a window manager that needs
+    no session bus (openbox) runs in it."""
 
     # The programs the session needs, and the Debian packages that have them.
     TOOLS = {"dbus-daemon": "dbus", "dbus-send": "dbus"}
+    BUS_TOOLS = ("dbus-daemon", "dbus-send")
     QT_PLATFORM = None
 
-    def __init__(self, root):
+    def __init__(self, root, accessibility=True):
         self.root = root
+        self.accessibility = accessibility
         self.logs = os.path.join(root, "logs")
         os.makedirs(self.logs)
         self.procs = Processes(self.logs)
@@ -37,8 +42,9 @@ class Session:
         self.pyatspi = None
 
     @classmethod
-    def missing_packages(cls):
-        return sorted({package for tool, package in cls.TOOLS.items() if not shutil.which(tool)})
+    def missing_packages(cls, accessibility=True):
+        return sorted({package for tool, package in cls.TOOLS.items()
+                       if (accessibility or tool not in cls.BUS_TOOLS) and not shutil.which(tool)})
 
     def start(self):
         home = os.path.join(self.root, "home")
@@ -56,14 +62,20 @@ class Session:
 
         self.start_display(env)
 
-        read_end, write_end = os.pipe()
-        self.procs.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                  f"--print-address={write_end}"], env, pass_fds=(write_end,))
-        os.close(write_end)
-        env["DBUS_SESSION_BUS_ADDRESS"] = read_line(read_end)
+        if self.accessibility:
+            read_end, write_end = os.pipe()
+            self.procs.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                      f"--print-address={write_end}"], env, pass_fds=(write_end,))
+            os.close(write_end)
+            env["DBUS_SESSION_BUS_ADDRESS"] = read_line(read_end)
         self.env = env
 
         self.start_window_manager()
+        if self.accessibility:
+            self.start_accessibility()
+
+    def start_accessibility(self):
+        env = self.env
         # The session bus starts the accessibility bus on the first request for its address:
         # ask now, so that every program started later finds it.
         wait_for(lambda: "unix:" in self.run(
@@ -204,22 +216,79 @@ class XSession(Session):
                  "-define", "png:compression-level=9", path, timeout=30)
         return path
 
+    def windows_titled(self, title, pid=None):
+        """The managed windows titled title that are on screen (of process pid, when given)."""
+        found = []
+        for wid in self.managed_windows():
+            try:
+                if (self.window_name(wid) == title and self.window_mapped(wid)
+                        and (pid is None or self.window_pid(wid) == pid)):
+                    found.append(wid)
+            except TestFailure:
+                continue  # gone while it was looked at
+        return found
+
+    def gray_pixels(self, wid, x, y, width, height):
+        """The part of window wid's client area at (x, y) of width by height, as it is on the
+        screen: one byte per pixel, its grey level (0 black to 255 white), row by row."""
+        geometry = f"{width}x{height}+{x}+{y}"
+        result = subprocess.run(["import", "-window", str(wid), "-crop", geometry, "+repage",
+                                 "-colorspace", "Gray", "-depth", "8", "gray:-"],
+                                env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=30)
+        if result.returncode != 0:
+            raise TestFailure(f"import of window {wid:#x} failed: "
+                              f"{result.stderr.decode(errors='replace').strip()}")
+        check(len(result.stdout) == width * height,
+              f"import gave {len(result.stdout)} pixels for {geometry}")
+        return result.stdout
+
 
 class XvfbSession(XSession):
-    """An X server of its own (Xvfb, on a free display) with openbox as the window manager.
-    The kinds below run other window managers on the same kind of server."""
+    """An X server of its own (Xvfb) with openbox as the window manager. The kinds below run
+    other window managers on the same kind of server.
+
+    The server takes the lowest free display number, or, given display_from, the first free one
+    from that number on, so that a caller can keep its sessions on numbers of its own, apart from
+    the low ones that the desktop's own server and the other tests' servers take."""
 
     TOOLS = dict(XSession.TOOLS, Xvfb="xvfb", openbox="openbox")
     # What the window manager is called in the tests' messages, and its screenshots' names.
     WM = "openbox"
+    # How many display numbers from display_from on are tried.
+    DISPLAYS_TRIED = 100
+
+    def __init__(self, root, accessibility=True, display_from=None):
+        super().__init__(root, accessibility)
+        self.display_from = display_from
 
     def start_display(self, env):
+        if self.display_from is None:
+            env["DISPLAY"] = ":" + self.start_xvfb(env, [])
+            return
+        for number in range(self.display_from, self.display_from + self.DISPLAYS_TRIED):
+            if (os.path.exists(f"/tmp/.X{number}-lock")
+                    or os.path.exists(f"/tmp/.X11-unix/X{number}")):
+                continue
+            try:
+                env["DISPLAY"] = ":" + self.start_xvfb(env, [f":{number}"])
+                return
+            except TestFailure:
+                continue  # taken in the meantime: Xvfb ends without answering
+        raise TestFailure(f"no free X display from :{self.display_from} on")
+
+    def start_xvfb(self, env, display):
+        """Starts Xvfb on display (none: the lowest free one); its number once it answers."""
         read_end, write_end = os.pipe()
-        self.procs.spawn("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                  "1600x1200x24", "-nolisten", "tcp", "-noreset"],
-                         env, pass_fds=(write_end,))
+        proc = self.procs.spawn("xvfb", ["Xvfb", *display, "-displayfd", str(write_end),
+                                         "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+                                         "-noreset"], env, pass_fds=(write_end,))
         os.close(write_end)
-        env["DISPLAY"] = ":" + read_line(read_end)
+        try:
+            return read_line(read_end)
+        except TestFailure:
+            self.procs.end(proc)
+            raise
 
     def start_window_manager(self):
         self.procs.spawn("openbox", ["openbox", "--sm-disable"], self.env)
@@ -392,5 +461,6 @@ KINDS = {"xvfb": XvfbSession, "mutter": MutterX11Session, "kwin": KWinX11Session
 DEFAULT_KIND = "xvfb"
 
 
-def make_session(kind, root):
-    return KINDS[kind](root)
+def make_session(kind, root, **options):
+    """A session of kind in root; options (accessibility, display_from) as its class takes them."""
+    return KINDS[kind](root, **options)
