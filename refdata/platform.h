@@ -1,7 +1,7 @@
 #pragma once
 
 // The calls into the operating system that the data file needs, each system's in a file of its
-// own (platform_posix.cpp, platform_windows.cpp). The file itself is DataFile (linereader.h),
+// own (platform_posix.cpp, platform_windows.cpp). The file itself is DataFile (datafile.h),
 // whose members are defined there too.
 
 #include <string>

@@ -6,7 +6,7 @@ import sys
 import time
 
 from harness import (DravelTestCase, centre, dialog_texts, extents, find_all, find_one, fixture,
-                     has_state, main, wait_equal, wait_for)
+                     has_state, main, project_fact, wait_equal, wait_for)
 
 
 class AboutTest(DravelTestCase):
@@ -16,8 +16,9 @@ class AboutTest(DravelTestCase):
         box = dravel.top_level("About Dravel", roles=("dialog",))
         wait_for(lambda: has_state(box, session.pyatspi.STATE_ACTIVE), 10, "the box active")
         texts = dialog_texts(box)
-        for expected in ("Dravel", "Version 2.0", "Home Page:", "Total Physical Memory:",
-                         "Free Physical Memory:", "Total Memory in Use:"):
+        for expected in ("Dravel", f"Version {project_fact('version')}", "Home Page:",
+                         "Total Physical Memory:", "Free Physical Memory:",
+                         "Total Memory in Use:"):
             self.assertIn(expected, texts, "a text of the About box")
         self.assertTrue([t for t in texts if t.startswith("Copyright") and t.endswith("Pennick")],
                         f"the copyright line: {texts}")

@@ -4,7 +4,7 @@ exactly start after start, a maximised start restored centred, the dialogs centr
 outer frame, and a stored position beyond what X can place.
 
 CMake runs this file once for each kind of session (openbox, mutter, kwin_x11, xfwm4 and mutter
-as a Wayland compositor with XWayland), side by side. Frames are the client rectangle grown by
+as a Wayland compositor with XWayland), one at a time, each alone. Frames are the client rectangle grown by
 _NET_FRAME_EXTENTS, compared with the stored values and the screen's centre to a pixel."""
 
 import os

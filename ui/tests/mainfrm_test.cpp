@@ -1,3 +1,4 @@
+#include "base/programfacts.h"
 #include "ui/MainFrm.h"
 
 #include "mainwindowtest.h"
@@ -139,7 +140,7 @@ private slots:
         QCOMPARE(NextTabStop(w.Editor), w.Desc);
         QCOMPARE(NextTabStop(w.Desc), w.Use);
         QCOMPARE(form.ProgramName(), QStringLiteral("Dravel"));
-        QCOMPARE(form.ProgramVersion(), QStringLiteral("2.0"));
+        QCOMPARE(form.ProgramVersion(), QString::fromLatin1(ProgramVersionText));
     }
 
     void failedReloadIsReportedAndShowsTheEmptyTree()

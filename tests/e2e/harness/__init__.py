@@ -45,7 +45,7 @@ from .accessibility import (centre, children, dialog_texts, extents, find_all, f
 from .case import DravelTestCase, main
 from .checks import TestFailure, check, check_equal, wait_equal, wait_for
 from .dravel import (ABOVE, BASIC_TOP, DESC, REPO, TREE, USE, Dravel, expect_error,
-                     expect_not_found, fixture, open_menu, search)
+                     expect_not_found, fixture, open_menu, project_fact, search)
 from .session import (KINDS, KWinX11Session, MutterWaylandSession, MutterX11Session, Session,
                       WestonSession, XSession, Xfwm4Session, XvfbSession, make_session)
 
@@ -55,7 +55,7 @@ __all__ = [
     "DravelTestCase", "main",
     "TestFailure", "check", "check_equal", "wait_equal", "wait_for",
     "ABOVE", "BASIC_TOP", "DESC", "REPO", "TREE", "USE", "Dravel", "expect_error",
-    "expect_not_found", "fixture", "open_menu", "search",
+    "expect_not_found", "fixture", "open_menu", "project_fact", "search",
     "KINDS", "KWinX11Session", "MutterWaylandSession", "MutterX11Session", "Session",
     "WestonSession", "XSession", "Xfwm4Session", "XvfbSession", "make_session",
 ]

@@ -29,6 +29,13 @@ def fixture(name):
     return os.path.join(FIXTURES, name)
 
 
+def project_fact(name):
+    """One of the facts the top-level CMakeLists.txt sets ("version", "homepage"), as the
+    program is built with it."""
+    return subprocess.run([os.path.join(REPO, "scripts", "project-fact.sh"), name],
+                          capture_output=True, text=True, check=True).stdout.strip()
+
+
 class Dravel:
     """The program, run from a directory of its own with its own data file and settings; or,
     installed=True, an installed program run where it is, with the data file installed beside
