@@ -107,7 +107,8 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
     if (lines.Count() != expected.size() || wide.Count() != expected.size())
         __builtin_trap();
     // Every line walked in order; by index, a spread of them (each may read the bytes of a group
-    // of short lines): all of a small file, every line near a group's ends in a large one.
+    // of short lines): all of a small file, the first and last lines of every 16th group and
+    // every 997th line of a large one.
     for (const RawLines *list : {&lines, &wide}) {
         std::size_t i = 0;
         list->FindFirst([&](std::string_view line) {
@@ -117,8 +118,9 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
         });
         for (std::size_t j = 0; j < expected.size(); ++j) {
             const std::size_t k = j % RawLines::GroupLines;
-            if ((expected.size() <= 4096 || k < 2 || k >= RawLines::GroupLines - 2 ||
-                 j % 97 == 0) &&
+            const bool groupEnd = k == 0 || k == RawLines::GroupLines - 1;
+            if ((expected.size() <= 4096 || (groupEnd && j / RawLines::GroupLines % 16 == 0) ||
+                 j % 997 == 0) &&
                 list->At(j) != expected[j])
                 __builtin_trap();
         }

@@ -259,10 +259,10 @@ std::string_view RawLines::LineFrom(std::size_t start) const
     return {p + start, static_cast<std::size_t>(end - (p + start))};
 }
 
-std::size_t RawLines::NextStart(std::size_t start) const
+std::size_t RawLines::StartAfter(std::string_view line) const
 {
     const char *const p = block_.Data();
-    std::size_t next = start + LineFrom(start).size();
+    auto next = static_cast<std::size_t>(line.data() + line.size() - p);
     if (next < textSize_ && p[next++] == '\r' && next < textSize_ && p[next] == '\n')
         ++next;
     return next;
@@ -284,7 +284,7 @@ std::size_t RawLines::LinesOfGroupIn(const Record<Offset> &record, std::size_t g
         for (std::size_t k = 0; k < n; ++k) {
             lines[k] = LineFrom(start);
             if (k + 1 < n)
-                start = NextStart(start);
+                start = StartAfter(lines[k]);
         }
     } else {
         const Offset *starts = record.starts.Data() + std::size_t(group.tag) * GroupLines;
@@ -314,7 +314,7 @@ std::string_view RawLines::At(std::size_t index) const
         if (group.tag == ShortLines) {
             std::size_t start = first;
             for (std::size_t i = 0; i < k; ++i)
-                start = NextStart(start);
+                start = StartAfter(LineFrom(start));
             return LineFrom(start);
         }
         const auto *starts = record.starts.Data() + std::size_t(group.tag) * GroupLines;

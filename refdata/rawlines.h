@@ -95,8 +95,8 @@ private:
     std::string_view LineBetween(std::size_t start, std::size_t next) const;
     // The line that starts at start, read up to its line end.
     std::string_view LineFrom(std::size_t start) const;
-    // Where the line after the one that starts at start begins.
-    std::size_t NextStart(std::size_t start) const;
+    // Where the line after line, a line of the list, begins.
+    std::size_t StartAfter(std::string_view line) const;
 
     Storage block_;
     std::size_t textSize_ = 0; // the bytes of the block up to the end of the text

@@ -199,9 +199,10 @@ int ReferenceTree::MakeRoomFor(int parent, int level, std::size_t textSize)
     // The parent is on the last path, so it is the last node that got children or one of its
     // ancestors.
     const auto parentLevel = static_cast<std::size_t>(level - 1);
-    const int record = !parents_.empty() && parents_.back() == parent
-                           ? static_cast<int>(parents_.size()) - 1
-                           : RecordOf(parent);
+    // The records are in pre-order: a parent after the last one that has children has none yet.
+    const int record = parents_.empty() || parents_.back() < parent ? -1
+                       : parents_.back() == parent ? static_cast<int>(parents_.size()) - 1
+                                                   : RecordOf(parent);
     if (parentsAt_.size() <= parentLevel)
         parentsAt_.resize(parentLevel + 1);
     if (lists_.size() <= parentLevel)
