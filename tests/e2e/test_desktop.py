@@ -10,6 +10,7 @@ _NET_FRAME_EXTENTS, compared with the stored values and the screen's centre to a
 import os
 import re
 import sys
+import time
 
 from harness import (ABOVE, BASIC_TOP, DravelTestCase, expect_error, expect_not_found, fixture,
                      has_state, main, search, wait_equal, wait_for)
@@ -174,6 +175,55 @@ class DesktopTest(DravelTestCase):
         dravel.start()
         self.wait_frame(dravel.window, written, "the frame at the next start")
         dravel.close()
+
+    def test_first_show_centred_by_its_frame(self):
+        """A store that fails before any value leaves the window where its first show put it:
+        its outer frame, not its client area, in the middle of the screen."""
+        dravel = self.dravel(data=fixture("basic.dat"), settings={"MF_Width": "1, 2"}).start()
+        self.wait_centred(dravel.window, "the window whose placement failed")
+        expect_error(dravel, "Invalid data type for 'MF_Width'")
+        self.wait_centred(dravel.window, "the window after the report")
+        dravel.stop()
+
+    def test_position_at_the_end_of_the_range_stays_there(self):
+        """A stored position at the end of what X can place, or beyond it, stays at that end:
+        the client position sent to X, the frame's position plus its border and title, never
+        passes the end and wraps to the other (where the window manager pulled the window to
+        the screen's other side)."""
+        for left, top in (("32767", "32748"), ("2147483647", "2147483647")):
+            dravel = self.dravel(f"at-{left}-{top}", data=fixture("basic.dat"),
+                                 settings=dict(PLACEMENT, MF_Left=left, MF_Top=top))
+            dravel.start()
+            wait_equal(dravel.tree_items, BASIC_TOP, "the data loaded")
+            wait_equal(lambda: self.frame(dravel.window)[2:], (420, 400), "the frame's size")
+            dravel.close()
+            stored = dravel.read_settings()
+            position = (int(stored["MF_Left"]), int(stored["MF_Top"]))
+            # Where the window manager lets the window be at that end: at it, or held at the
+            # screen's far edges.
+            self.assertTrue(SCREEN[0] - 420 <= position[0] <= 32767
+                            and SCREEN[1] - 400 <= position[1] <= 32767,
+                            f"{left}, {top} stored back as {position}")
+
+    def test_early_move_by_the_user_sticks(self):
+        """A move in the first half second after the window appears is the user's: the window
+        stays where it was moved, and the close stores that."""
+        dravel = self.dravel(data=fixture("basic.dat"), settings=PLACEMENT)
+        session = self.session
+        for delay in (0.1, 0.3):
+            dravel.start()
+            time.sleep(delay)
+            session.run("xdotool", "windowmove", str(dravel.window), "700", "500")
+            moved = wait_for(lambda: (lambda f: f if f[:2] != (60, 90) else None)(
+                self.frame(dravel.window)), 5, "the window moved")
+            time.sleep(1.5)  # longer than any hold
+            shown = self.frame(dravel.window)
+            self.assertEqual(shown, moved, f"the window moved {delay} s after it appeared")
+            dravel.close()
+            stored = dravel.read_settings()
+            written = tuple(int(stored[k]) for k in ("MF_Left", "MF_Top", "MF_Width", "MF_Height"))
+            self.assertEqual(written, shown, f"the place stored after the move at {delay} s")
+            dravel.write_settings(PLACEMENT)
 
 
 if __name__ == "__main__":
