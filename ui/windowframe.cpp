@@ -134,7 +134,8 @@ void FrameRules::Want(const Wanted &wanted, const QMargins &guess)
 
 void FrameRules::ApplyKnown(const QMargins &frame)
 {
-    const QRect outer = OuterOf(*wanted_, frame);
+    const Wanted wanted = *wanted_;
+    const QRect outer = OuterOf(wanted, frame);
     wanted_.reset();
     whenRestored_ = false;
     const QSize client(std::max(1, outer.width() - frame.left() - frame.right()),
@@ -155,6 +156,13 @@ void FrameRules::ApplyKnown(const QMargins &frame)
         Note(at - offset);
         Note(at + offset);
     }
+    // A window centred is also put back from where it would stand centred by its client area
+    // alone (mutter's own restore of a window that started maximised lands there).
+    if (const auto *centring = std::get_if<Centring>(&wanted)) {
+        const QPoint byClient = CentredIn(centring->area, client);
+        Note(byClient);
+        Note(byClient + QPoint(frame.left(), frame.top()));
+    }
     source_.PlaceClient(QRect(at, client));
     hold_ = Hold{at};
 }
@@ -162,6 +170,20 @@ void FrameRules::ApplyKnown(const QMargins &frame)
 void FrameRules::StateChanged()
 {
     frameSteps_ = 0;
+    restoring_.reset();
+}
+
+bool FrameRules::Restored()
+{
+    const std::optional<QPoint> now = source_.ClientOnScreen();
+    if (!now)
+        return true;
+    if (!restoring_ || restoring_->at != *now) {
+        Note(*now);
+        restoring_ = Restoring{*now, 0};
+        return false;
+    }
+    return ++restoring_->steady >= RestingSteps;
 }
 
 bool FrameRules::Step()
@@ -173,6 +195,10 @@ bool FrameRules::Step()
         if (whenRestored_ && shown != WindowShown::Normal)
             return false;
         const std::optional<QMargins> frame = KnownFrame();
+        // A restored window is centred once the window manager's restore has come to rest, so
+        // that its own placement does not come after Dravel's.
+        if (whenRestored_ && frame && !Restored() && ++frameSteps_ <= FrameSteps)
+            return true;
         if (frame && shown != WindowShown::Hidden) {
             ApplyKnown(*frame);
             return true;

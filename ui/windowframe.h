@@ -126,6 +126,8 @@ public:
     static constexpr int FrameSteps = 200;
     static constexpr int SettledSteps = 40;
     static constexpr int HoldSteps = 200;
+    // A restored window is at rest when the window system has it in one place this many steps.
+    static constexpr int RestingSteps = 6;
 
     explicit FrameRules(FrameSource &source) : source_(source) {}
 
@@ -165,6 +167,12 @@ private:
         int settled = 0;
     };
 
+    struct Restoring {
+        QPoint at;
+        int steady = 0;
+    };
+
+    bool Restored();
     QPoint Clamped(const QPoint &point) const;
     QRect OuterOf(const Wanted &wanted, const QMargins &frame) const;
     void Want(const Wanted &wanted, const QMargins &guess);
@@ -177,6 +185,7 @@ private:
     bool whenRestored_ = false;
     int frameSteps_ = 0;
     std::optional<Hold> hold_;
+    std::optional<Restoring> restoring_;
     // Where the window's client area was asked to be or was seen before the frame was applied:
     // where the window manager's late placement puts a window.
     std::vector<QPoint> earlier_;

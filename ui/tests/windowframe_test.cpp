@@ -281,16 +281,26 @@ TEST(FrameRules, AMaximisedStartIsCentredByItsFrameWhenRestored)
     // Restored by the user, first where the window manager remembers the window from before.
     window.shown = WindowShown::Normal;
     window.client = QRect(330, 205, 364, 357);
-    window.onScreen = window.client.topLeft();
+    window.onScreen = QPoint(20, 20);
     rules.StateChanged();
+    // Centred once the window manager's restore has come to rest.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(rules.Step());
+    window.onScreen = window.client.topLeft();
+    for (int i = 0; i < FrameRules::RestingSteps; ++i)
+        EXPECT_TRUE(rules.Step());
+    EXPECT_TRUE(window.clientAsked.empty());
     EXPECT_TRUE(rules.Step());
     const QPoint frameAt((1024 - 364) / 2, (768 - 384) / 2);
-    EXPECT_EQ(window.clientAsked,
-              std::vector<QRect>{QRect(frameAt + QPoint(0, 27), QSize(364, 357))});
-    // The window manager's own restore, late, back where it had the window: put back.
-    window.onScreen = QPoint(330, 205);
-    EXPECT_TRUE(rules.Step());
-    EXPECT_EQ(window.moved, std::vector<QPoint>{frameAt + QPoint(0, 27)});
+    const QPoint centred = frameAt + QPoint(0, 27);
+    EXPECT_EQ(window.clientAsked, std::vector<QRect>{QRect(centred, QSize(364, 357))});
+    // The window manager's own restore, late: back where it had the window, or centred by the
+    // client area alone, each put back.
+    for (const QPoint late : {QPoint(330, 205), QPoint((1024 - 364) / 2, (768 - 357) / 2)}) {
+        window.onScreen = late;
+        EXPECT_TRUE(rules.Step());
+        EXPECT_EQ(window.moved.back(), centred);
+    }
 }
 
 TEST(FrameRules, WithoutPositionsOnlyTheSizeIsApplied)
