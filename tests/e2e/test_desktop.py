@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The window under each desktop's window manager: on top and focused, its stored frame applied
-exactly start after start, a maximised start restored centred, the dialogs centred by their
-outer frame, and a stored position beyond what X can place.
+exactly start after start, the first show and a maximised start restored centred, the dialogs
+centred by their outer frame, a stored position at or beyond the end of what X can place, a move
+by the user right after the start kept, and with two screens the second one used.
 
-CMake runs this file once for each kind of session (openbox, mutter, kwin_x11, xfwm4 and mutter
-as a Wayland compositor with XWayland), one at a time, each alone. Frames are the client rectangle grown by
-_NET_FRAME_EXTENTS, compared with the stored values and the screen's centre to a pixel."""
+CMake runs this file once for each kind of session (openbox, mutter, kwin_x11, xfwm4, and mutter
+and kwin_wayland, also with two outputs, as Wayland compositors with XWayland), one at a time,
+each alone. Frames are the client rectangle grown by _NET_FRAME_EXTENTS, compared with the
+stored values and the screen's centre to a pixel."""
 
 import os
 import re
@@ -28,10 +30,13 @@ def near(actual, expected):
     return all(abs(a - e) <= 1 for a, e in zip(actual, expected))
 
 
-def centred_offsets(frame):
-    """How far the frame's top-left corner is from where it would be centred on the screen."""
+def centred_offsets(frame, area=(0, 0) + SCREEN):
+    """How far the frame's top-left corner is from where it would be centred in area (the
+    screen)."""
     left, top, width, height = frame
-    return (left - max(0, (SCREEN[0] - width) // 2), top - max(0, (SCREEN[1] - height) // 2))
+    x, y, area_width, area_height = area
+    return (left - x - max(0, (area_width - width) // 2),
+            top - y - max(0, (area_height - height) // 2))
 
 
 class DesktopTest(DravelTestCase):
@@ -224,6 +229,30 @@ class DesktopTest(DravelTestCase):
             written = tuple(int(stored[k]) for k in ("MF_Left", "MF_Top", "MF_Width", "MF_Height"))
             self.assertEqual(written, shown, f"the place stored after the move at {delay} s")
             dravel.write_settings(PLACEMENT)
+
+    def test_second_screen(self):
+        """With a second screen right of the first: a window stored on it reopens there, and
+        the About box opens centred on the monitor that shows the main window."""
+        if getattr(self.session, "OUTPUTS", 1) < 2:
+            self.skipTest("one screen")
+        placement = dict(PLACEMENT, MF_Left=str(SCREEN[0] + 400), MF_Top="150")
+        expected = (SCREEN[0] + 400, 150, 420, 400)
+        dravel = self.dravel(data=fixture("basic.dat"), settings=placement).start()
+        self.wait_frame(dravel.window, expected, "the window on the second screen")
+        wait_equal(dravel.tree_items, BASIC_TOP, "the data loaded")
+        dravel.focus_main()
+        self.session.key("alt+a")
+        dravel.top_level("About Dravel", roles=("dialog",))
+        about = self.session.window_by_title(dravel.proc.pid, "About Dravel")
+        second = (SCREEN[0], 0) + SCREEN
+        wait_for(lambda: near(centred_offsets(self.frame(about), second), (0, 0)), 10,
+                 "the About box centred on the second screen")
+        self.session.key("Return")
+        dravel.no_top_level("About Dravel")
+        dravel.close()
+        stored = dravel.read_settings()
+        self.assertEqual(tuple(int(stored[k]) for k in ("MF_Left", "MF_Top", "MF_Width",
+                                                        "MF_Height")), expected)
 
 
 if __name__ == "__main__":

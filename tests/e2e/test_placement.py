@@ -51,6 +51,23 @@ class PlacementTest(DravelTestCase):
             _, maximised = stored_placement(dravel)
             self.assertIn(maximised, ("1", "true"), f"MF_Maximized stored by run {run}")
 
+    def test_scaled_desktop_stores_logical_pixels(self):
+        """At QT_SCALE_FACTOR=2 the placement is stored in Qt's logical pixels, half of the X
+        server's, and start after start the same values come back."""
+        stored = {"MF_Width": "300", "MF_Height": "350", "MF_Top": "20", "MF_Left": "20"}
+        dravel = self.dravel(data=fixture("basic.dat"), settings=stored,
+                             extra_env={"QT_SCALE_FACTOR": "2"})
+        for run in range(1, 11):
+            dravel.start()
+            wait_equal(dravel.tree_items, BASIC_TOP, "the data loaded")
+            frame = dravel.session.frame_geometry(dravel.window)
+            dravel.close()
+            placement, _ = stored_placement(dravel)
+            self.assertEqual(placement, stored, f"the placement stored by run {run}")
+            # The frame's border and title are the window manager's, not scaled.
+            self.assertTrue(abs(frame[2] - 600) <= 4 and abs(frame[3] - 700) <= 4,
+                            f"the frame in run {run}: {frame}")
+
 
 if __name__ == "__main__":
     sys.exit(main())

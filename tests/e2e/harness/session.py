@@ -7,8 +7,9 @@ start (`start_display`, `start_window_manager`), which tools it needs (`TOOLS`) 
 platform plugin the program uses in it (`QT_PLATFORM`). `XSession` adds the user's hands and
 the window queries through the X protocol, for any session with an X display; `XvfbSession` is
 such a session on Xvfb with openbox, `MutterX11Session`, `KWinX11Session` and `Xfwm4Session`
-the same with the window managers of GNOME, KDE and Xfce; `MutterWaylandSession` and
-`WestonSession` are Wayland desktops with XWayland. Each has its own display and session bus, so
+the same with the window managers of GNOME, KDE and Xfce; `MutterWaylandSession`,
+`KWinWaylandSession` (one output, or two side by side) and `WestonSession` are Wayland desktops
+with XWayland. Each has its own display and session bus, so
 sessions of any kinds run side by side. `make_session` picks a kind by its name in `KINDS`.
 """
 
@@ -255,6 +256,7 @@ class XvfbSession(XSession):
     TOOLS = dict(XSession.TOOLS, Xvfb="xvfb", openbox="openbox")
     # What the window manager is called in the tests' messages, and its screenshots' names.
     WM = "openbox"
+    SCREEN = "1600x1200x24"
     # How many display numbers from display_from on are tried.
     DISPLAYS_TRIED = 100
 
@@ -281,7 +283,7 @@ class XvfbSession(XSession):
         """Starts Xvfb on display (none: the lowest free one); its number once it answers."""
         read_end, write_end = os.pipe()
         proc = self.procs.spawn("xvfb", ["Xvfb", *display, "-displayfd", str(write_end),
-                                         "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+                                         "-screen", "0", self.SCREEN, "-nolisten", "tcp",
                                          "-noreset"], env, pass_fds=(write_end,))
         os.close(write_end)
         try:
@@ -409,6 +411,64 @@ class MutterWaylandSession(XvfbSession):
         self.host("mousemove", "800", "600")
 
 
+class KWinWaylandSession(MutterWaylandSession):
+    """KDE's compositor as a Wayland desktop: kwin_wayland in windows on an Xvfb of its own (its
+    X11 back end, one window per output), with XWayland beside it, set up as a Wayland desktop
+    is, like MutterWaylandSession. OUTPUTS outputs side by side, the first the primary one.
+    Debian installs kwin_wayland with a file capability that a container may not grant, so a
+    copy of it without the capability runs."""
+
+    TOOLS = dict(XvfbSession.TOOLS, kwin_wayland="kwin-wayland", Xwayland="xwayland",
+                 kglobalaccel5="libkf5globalaccel-bin")
+    del TOOLS["openbox"]
+    WM = "kwin-wayland"
+    OUTPUTS = 1
+
+    def start_display(self, env):
+        XvfbSession.start_display(self, env)
+        self.host_display = env.pop("DISPLAY")
+
+    def start_window_manager(self):
+        kwin = os.path.join(self.root, "kwin_wayland")
+        shutil.copyfile(shutil.which("kwin_wayland"), kwin)
+        os.chmod(kwin, 0o755)
+        announce = os.path.join(self.root, "kwin-display")
+        # The one program kwin starts: it tells the X display kwin gives its programs.
+        script = os.path.join(self.root, "kwin-announce.sh")
+        with open(script, "w") as f:
+            f.write(f'#!/bin/sh\necho "$DISPLAY" >"{announce}.part" && '
+                    f'mv "{announce}.part" "{announce}"\nexec sleep 100000\n')
+        os.chmod(script, 0o755)
+        log = os.path.join(self.logs, "kwin-wayland.log")
+        env = dict(self.env, DISPLAY=self.host_display, QT_QPA_PLATFORM="xcb",
+                   KDE_FULL_SESSION="true", XDG_CURRENT_DESKTOP="KDE")
+        self.procs.spawn("kwin-wayland", [
+            "sh", "-c", f'exec "$0" --x11-display "{self.host_display}" --xwayland '
+            f'--socket wayland-dravel --width 1600 --height 1200 '
+            f'--output-count {self.OUTPUTS} "{script}" >"{log}" 2>&1', kwin], env)
+
+        def announced():
+            try:
+                with open(announce) as f:
+                    return f.read().strip() or None
+            except FileNotFoundError:
+                return None
+
+        self.env["DISPLAY"] = wait_for(announced, 30, "kwin's XWayland")
+        self.env["WAYLAND_DISPLAY"] = "wayland-dravel"
+        self.env["XDG_SESSION_TYPE"] = "wayland"
+        self.wait_for_window_manager()
+        self.host("mousemove", "800", "600")
+
+
+class KWinWaylandTwoOutputsSession(KWinWaylandSession):
+    """kwin_wayland with two outputs of 1600 by 1200 side by side."""
+
+    WM = "kwin-wayland-2"
+    OUTPUTS = 2
+    SCREEN = "3200x1200x24"
+
+
 class WestonSession(XSession):
     """A Wayland desktop: Debian's weston with its headless back end and XWayland beside it, so
     that WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland and DISPLAY are all set, as on a Wayland
@@ -457,6 +517,7 @@ class WestonSession(XSession):
 # The kinds of session, by the name DRAVEL_E2E_SESSION or --session gives.
 KINDS = {"xvfb": XvfbSession, "mutter": MutterX11Session, "kwin": KWinX11Session,
          "xfwm4": Xfwm4Session, "mutter-wayland": MutterWaylandSession,
+         "kwin-wayland": KWinWaylandSession, "kwin-wayland-2": KWinWaylandTwoOutputsSession,
          "weston": WestonSession}
 DEFAULT_KIND = "xvfb"
 

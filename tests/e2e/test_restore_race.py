@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""A window that started maximised, restored by the user, start after start on two busy
+processors: each time its outer frame comes back centred on the screen. The window manager may
+finish its own restore after Dravel's centring (mutter did, on two cores with four busy loops),
+and it puts the window back where it had it before it was maximised; that place must be
+centred by the frame too.
+
+The whole session (X server, window manager, program) runs on two processors beside four busy
+loops, for at most DRAVEL_RACE_SECONDS (default 40) or DRAVEL_RACE_RUNS starts (default 30).
+CMake runs it under mutter."""
+
+import os
+import sys
+import time
+
+from harness import BASIC_TOP, DravelTestCase, fixture, main, wait_equal, wait_for
+from test_desktop import PLACEMENT, centred_offsets, near
+
+SECONDS = float(os.environ.get("DRAVEL_RACE_SECONDS", "40"))
+RUNS = int(os.environ.get("DRAVEL_RACE_RUNS", "30"))
+MAXIMISED = ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
+
+# Two processors for everything this test starts, as on the smallest CI machine.
+_cpus = sorted(os.sched_getaffinity(0))
+os.sched_setaffinity(0, set(_cpus[:2]))
+
+
+class RestoreRaceTest(DravelTestCase):
+    def test_restore_after_a_maximised_start_is_centred_under_load(self):
+        session = self.session
+        for i in range(4):
+            busy = session.procs.spawn(f"busy-{i}", ["sh", "-c", "while :; do :; done"],
+                                       session.env)
+            self.addCleanup(session.procs.end, busy)
+        settings = dict(PLACEMENT, MF_Maximized="1")
+        dravel = self.dravel(data=fixture("basic.dat"), settings=settings)
+        runs, off = 0, []
+        until = time.monotonic() + SECONDS
+        while runs < RUNS and time.monotonic() < until:
+            dravel.write_settings(settings)
+            dravel.start()
+            wait_for(lambda: all(s in session.net_wm_state(dravel.window) for s in MAXIMISED),
+                     20, "the window maximised")
+            wait_equal(dravel.tree_items, BASIC_TOP, "the data loaded", 20)
+            session.run("wmctrl", "-i", "-r", str(dravel.window), "-b",
+                        "remove,maximized_vert,maximized_horz")
+            wait_for(lambda: not any(s in session.net_wm_state(dravel.window)
+                                     for s in MAXIMISED), 20, "the window restored")
+            # Long enough for any late restore of the window manager's, and for the hold.
+            time.sleep(1.5)
+            frame = session.frame_geometry(dravel.window)
+            if not near(centred_offsets(frame), (0, 0)):
+                off.append(frame)
+            dravel.stop()
+            runs += 1
+        print(f"restores off the centre: {len(off)} of {runs} {off}", flush=True)
+        self.assertGreater(runs, 0)
+        self.assertEqual(off, [], f"{len(off)} of {runs} restored windows off the centre")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
