@@ -99,6 +99,7 @@ void FrameRules::CentreWhenRestored(const QRect &area)
     wanted_ = Centring{area, source_.Client().size()};
     guess_ = QMargins();
     whenRestored_ = true;
+    maximisedSeen_ = source_.Shown() == WindowShown::Maximised;
     frameSteps_ = 0;
     hold_.reset();
 }
@@ -171,6 +172,7 @@ void FrameRules::StateChanged()
 {
     frameSteps_ = 0;
     restoring_.reset();
+    maximisedSeen_ = maximisedSeen_ || source_.Shown() == WindowShown::Maximised;
 }
 
 bool FrameRules::Restored()
@@ -190,9 +192,13 @@ bool FrameRules::Step()
 {
     const WindowShown shown = source_.Shown();
     if (wanted_) {
+        if (shown == WindowShown::Maximised)
+            maximisedSeen_ = true;
         if (shown == WindowShown::Minimised || shown == WindowShown::Maximised)
             return false; // waits until the window is restored (StateChanged)
-        if (whenRestored_ && shown != WindowShown::Normal)
+        // Qt may take a window for normal for a moment while the window manager maps it
+        // maximised: only a window that was maximised is restored.
+        if (whenRestored_ && (shown != WindowShown::Normal || !maximisedSeen_))
             return false;
         const std::optional<QMargins> frame = KnownFrame();
         // A restored window is centred once the window manager's restore has come to rest, so

@@ -183,6 +183,7 @@ private:
     std::optional<Wanted> wanted_;
     QMargins guess_; // the frame taken for the window's own while that is not known
     bool whenRestored_ = false;
+    bool maximisedSeen_ = false; // since CentreWhenRestored
     int frameSteps_ = 0;
     std::optional<Hold> hold_;
     std::optional<Restoring> restoring_;

@@ -272,6 +272,14 @@ TEST(FrameRules, AMaximisedStartIsCentredByItsFrameWhenRestored)
     window.client = QRect(0, 0, 364, 357);
     FrameRules rules(window);
     rules.CentreWhenRestored(screen);
+    // Taken for normal for a moment as it maps, before the window manager maximises it: not a
+    // restore.
+    window.shown = WindowShown::Normal;
+    window.reported = window.real;
+    rules.StateChanged();
+    for (int i = 0; i < 2 * FrameRules::RestingSteps; ++i)
+        EXPECT_FALSE(rules.Step());
+    EXPECT_TRUE(window.clientAsked.empty());
     window.shown = WindowShown::Maximised;
     window.reported = window.real;
     window.client = QRect(0, 27, 1024, 741);
