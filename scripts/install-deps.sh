@@ -22,9 +22,9 @@ set -euo pipefail
 # DEB` runs file(1) on what it packages.
 # The end-to-end suite runs its window tests under the window managers people use: openbox,
 # mutter (on X and as a Wayland compositor), kwin_x11 with its breeze frame and kglobalaccel
-# (which takes kwin's Alt+F4), kwin_wayland (one output and two), xfwm4 and weston; wmctrl
-# restores a maximised window as a pager does. python3-xlib runs the small clipboard manager of
-# the clipboard test.
+# (which takes kwin's Alt+F4), kwin_wayland (one output and two), xfwm4, sway and weston;
+# wmctrl restores a maximised window as a pager does. python3-xlib runs the small clipboard
+# manager of the clipboard test and lets root's programs into sway's XWayland.
 # dravel-mkdata reads gzip-compressed manual pages with zlib; its tests and benchmark read every
 # page of manpages-dev and compare with man-db's whatis and man.
 run=(build-essential cmake ninja-build pkgconf qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -33,7 +33,7 @@ test=("${run[@]}" libgtest-dev libgmock-dev
       desktop-file-utils appstream dpkg-dev debhelper lintian man-db mandoc faketime manpages-dev
       xvfb xdotool openbox xclip x11-utils dbus at-spi2-core python3-pyatspi imagemagick
       fonts-dejavu-core weston xwayland qt6-wayland clang-format
-      mutter kwin-x11 kwin-wayland kwin-style-breeze libkf5globalaccel-bin xfwm4 wmctrl
+      mutter kwin-x11 kwin-wayland kwin-style-breeze libkf5globalaccel-bin xfwm4 sway wmctrl
       python3-xlib)
 bench=("${run[@]}" libbenchmark-dev manpages-dev)
 fuzz=(build-essential cmake ninja-build clang libclang-rt-14-dev zlib1g-dev)

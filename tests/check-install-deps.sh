@@ -10,7 +10,7 @@ status=0
 # purpose | some packages it needs | packages it must leave out
 cases=(
     "run   | cmake ninja-build pkgconf qt6-base-dev libxkbcommon-dev libxcb1-dev file | libgtest-dev libbenchmark-dev clang xvfb openbox imagemagick lintian debhelper weston mutter kwin-x11 xfwm4 wmctrl debootstrap autopkgtest"
-    "test  | cmake qt6-base-dev libgtest-dev xvfb lintian dpkg-dev debhelper weston xwayland mutter kwin-x11 kwin-wayland kwin-style-breeze libkf5globalaccel-bin xfwm4 wmctrl python3-xlib | clang libclang-rt-14-dev libbenchmark-dev"
+    "test  | cmake qt6-base-dev libgtest-dev xvfb lintian dpkg-dev debhelper weston xwayland mutter kwin-x11 kwin-wayland kwin-style-breeze libkf5globalaccel-bin xfwm4 sway wmctrl python3-xlib | clang libclang-rt-14-dev libbenchmark-dev"
     "bench | cmake qt6-base-dev libbenchmark-dev | libgtest-dev xvfb clang lintian mutter"
     "fuzz  | cmake clang libclang-rt-14-dev | qt6-base-dev libgtest-dev xvfb libbenchmark-dev"
     "windows | g++-mingw-w64-x86-64-posix wine googletest qt6-base-dev xvfb | libgtest-dev clang libbenchmark-dev lintian"

@@ -8,8 +8,8 @@ platform plugin the program uses in it (`QT_PLATFORM`). `XSession` adds the user
 the window queries through the X protocol, for any session with an X display; `XvfbSession` is
 such a session on Xvfb with openbox, `MutterX11Session`, `KWinX11Session` and `Xfwm4Session`
 the same with the window managers of GNOME, KDE and Xfce; `MutterWaylandSession`,
-`KWinWaylandSession` (one output, or two side by side) and `WestonSession` are Wayland desktops
-with XWayland. Each has its own display and session bus, so
+`KWinWaylandSession` (one output, or two side by side), `SwaySession` and `WestonSession` are
+Wayland desktops with XWayland. Each has its own display and session bus, so
 sessions of any kinds run side by side. `make_session` picks a kind by its name in `KINDS`.
 """
 
@@ -469,6 +469,73 @@ class KWinWaylandTwoOutputsSession(KWinWaylandSession):
     SCREEN = "3200x1200x24"
 
 
+class SwaySession(MutterWaylandSession):
+    """sway (wlroots) as a Wayland desktop with XWayland: on its X11 back end in a window on an
+    Xvfb of its own, keys and clicks through that Xvfb, like MutterWaylandSession; every X window
+    floating, as a sway user sets it for programs that place their own windows, and Alt+F4
+    closing a window, as on the other desktops (sway binds no key by itself). sway places a
+    floating X window itself (centred on its output) and sets no _NET_FRAME_EXTENTS: it draws
+    its title bar itself, outside X, so an X window's frame is its client area. sway refuses to
+    run as root, so under root it runs as nobody and lets root's programs into its XWayland."""
+
+    TOOLS = dict(XvfbSession.TOOLS, sway="sway", Xwayland="xwayland", setpriv="util-linux")
+    del TOOLS["openbox"]
+    WM = "sway"
+    NOBODY = 65534
+
+    def start_window_manager(self):
+        home = os.path.join(self.root, "sway")
+        runtime = os.path.join(home, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        announce = os.path.join(home, "display")
+        # The one program sway starts: it lets root in (when sway runs as nobody) and tells the
+        # displays sway gives its programs.
+        script = os.path.join(home, "announce.py")
+        with open(script, "w") as f:
+            f.write("import os\n"
+                    "from Xlib import X, display\n"
+                    "d = display.Display()\n"
+                    "d.change_hosts(X.HostInsert, 5, b'localuser\\0root')\n"
+                    "d.sync()\n"
+                    f"with open({announce + '.part'!r}, 'w') as f:\n"
+                    "    f.write(os.environ['DISPLAY'] + ' ' + os.environ['WAYLAND_DISPLAY'])\n"
+                    f"os.rename({announce + '.part'!r}, {announce!r})\n")
+        config = os.path.join(home, "config")
+        with open(config, "w") as f:
+            f.write("output * resolution 1600x1200\nxwayland enable\n"
+                    "for_window [shell=\"xwayland\"] floating enable\n"
+                    "bindsym Mod1+F4 kill\n"
+                    f"exec /usr/bin/python3 {script}\n")
+        argv = ["sway", "-c", config]
+        if os.getuid() == 0:
+            os.chmod(self.root, 0o711)
+            for path in (home, runtime, script, config):
+                os.chown(path, self.NOBODY, self.NOBODY)
+            argv = ["setpriv", f"--reuid={self.NOBODY}", f"--regid={self.NOBODY}",
+                    "--clear-groups", "--"] + argv
+        log = os.path.join(self.logs, "sway.log")
+        env = dict(self.env, DISPLAY=self.host_display, WLR_BACKENDS="x11",
+                   WLR_RENDERER="pixman", XDG_RUNTIME_DIR=runtime, HOME=home)
+        self.procs.spawn("sway", ["sh", "-c", 'exec "$@" >"$0" 2>&1', log, *argv], env)
+
+        def announced():
+            try:
+                with open(announce) as f:
+                    return f.read().split()
+            except FileNotFoundError:
+                return None
+
+        display, wayland = wait_for(announced, 30, "sway's XWayland")
+        self.env["DISPLAY"] = display
+        self.env["WAYLAND_DISPLAY"] = os.path.join(runtime, wayland)
+        self.env["XDG_SESSION_TYPE"] = "wayland"
+        self.wait_for_window_manager()
+        self.host("mousemove", "800", "600")
+
+    def frame_extents(self, wid):
+        return super().frame_extents(wid) or (0, 0, 0, 0)
+
+
 class WestonSession(XSession):
     """A Wayland desktop: Debian's weston with its headless back end and XWayland beside it, so
     that WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland and DISPLAY are all set, as on a Wayland
@@ -518,7 +585,7 @@ class WestonSession(XSession):
 KINDS = {"xvfb": XvfbSession, "mutter": MutterX11Session, "kwin": KWinX11Session,
          "xfwm4": Xfwm4Session, "mutter-wayland": MutterWaylandSession,
          "kwin-wayland": KWinWaylandSession, "kwin-wayland-2": KWinWaylandTwoOutputsSession,
-         "weston": WestonSession}
+         "sway": SwaySession, "weston": WestonSession}
 DEFAULT_KIND = "xvfb"
 
 
