@@ -14,8 +14,8 @@ import re
 import sys
 import time
 
-from harness import (ABOVE, BASIC_TOP, DravelTestCase, expect_error, expect_not_found, fixture,
-                     has_state, main, search, wait_equal, wait_for)
+from harness import (ABOVE, BASIC_TOP, DravelTestCase, MutterWaylandSession, expect_error,
+                     expect_not_found, fixture, has_state, main, search, wait_equal, wait_for)
 
 PLACEMENT = {"MF_Width": "420", "MF_Height": "400", "MF_Top": "90", "MF_Left": "60"}
 SCREEN = (1600, 1200)
@@ -229,6 +229,34 @@ class DesktopTest(DravelTestCase):
             written = tuple(int(stored[k]) for k in ("MF_Left", "MF_Top", "MF_Width", "MF_Height"))
             self.assertEqual(written, shown, f"the place stored after the move at {delay} s")
             dravel.write_settings(PLACEMENT)
+
+    def test_early_drag_by_the_user_sticks(self):
+        """A drag by the title bar, pressed 0.3 s after the window appears and moving from 0.4 s,
+        moves the window for good, and the close stores where it was dropped. (The nested
+        compositors' pointer is not driven here.)"""
+        session = self.session
+        if isinstance(session, MutterWaylandSession):
+            self.skipTest("the pointer of a nested compositor")
+        dravel = self.dravel(data=fixture("basic.dat"), settings=PLACEMENT).start()
+        time.sleep(0.2)
+        left, top, width, _ = self.frame(dravel.window)
+        title = (left + width // 2, top + session.frame_extents(dravel.window)[2] // 2)
+        session.run("xdotool", "mousemove", "--sync", str(title[0]), str(title[1]))
+        time.sleep(0.1)
+        session.run("xdotool", "mousedown", "1")
+        time.sleep(0.1)
+        for step in range(1, 11):
+            session.run("xdotool", "mousemove", str(title[0] + 30 * step),
+                        str(title[1] + 20 * step))
+            time.sleep(0.05)
+        session.run("xdotool", "mouseup", "1", "mousemove", "0", "0")
+        time.sleep(1.5)  # longer than any hold
+        shown = self.frame(dravel.window)
+        self.assertNotEqual(shown[:2], (60, 90), "the dragged window back where it was stored")
+        dravel.close()
+        stored = dravel.read_settings()
+        self.assertEqual(tuple(int(stored[k]) for k in ("MF_Left", "MF_Top", "MF_Width",
+                                                        "MF_Height")), shown, "the place stored")
 
     def test_second_screen(self):
         """With a second screen right of the first: a window stored on it reopens there, and
