@@ -12,7 +12,9 @@ namespace dravel::platform {
 // The bytes that separate a path's directories: "/" on POSIX, "\" and "/" on Windows.
 extern const std::string_view PathSeparators;
 
-// The full path of the running program's executable file, symlinks resolved. Throws Failure.
+// The full path of the running program's executable file, symlinks resolved; on Windows as
+// UTF-8, the form every path takes there (DataFile opens it by its wide characters). Throws
+// Failure.
 std::string ExecutablePath();
 
 } // namespace dravel::platform

@@ -4,8 +4,9 @@
 # source (scripts/build-qt-windows.sh, cached outside the tree; built first when missing), and
 # runs under wine, in a temporary wine prefix that is removed again with every wine process in
 # it: the test suite (the window's suites on the offscreen platform), then dravel.exe itself on
-# an X server of its own (tests/e2e/wine_smoke.py, on the end-to-end tests' harness). Installs
-# the cross compiler, wine, GoogleTest's sources and the X tools when missing.
+# an X server of its own (tests/e2e/wine_smoke.py, on the end-to-end tests' harness) and on
+# wine's desktop with a task bar (tests/wine-desktop.sh). Installs the cross compiler, wine,
+# GoogleTest's sources and the X tools when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,3 +42,7 @@ cmake --build "$dir"
 
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
 tests/e2e/wine_smoke.py "$dir/bin/dravel.exe"
+# On wine's desktop with a task bar: the entry, minimising to it, the bounds Windows reports and
+# a folder named outside the ANSI code page. DRAVEL_WINDOWS_SHOTS names a directory for its
+# screenshots.
+tests/wine-desktop.sh "$dir" ${DRAVEL_WINDOWS_SHOTS:+"$DRAVEL_WINDOWS_SHOTS"}

@@ -45,7 +45,13 @@ bool GuardedReporting(Handler &&handler, Report &&report) noexcept
         what = "Unexpected error";
     }
     try {
+#ifdef _WIN32
+        // Windows' paths reach Dravel as UTF-8 (refdata/platform_windows.cpp), and the rest of a
+        // message is ASCII.
+        std::forward<Report>(report)(QString::fromUtf8(what));
+#else
         std::forward<Report>(report)(QString::fromLocal8Bit(what));
+#endif
     } catch (...) {
     }
     return false;

@@ -5,6 +5,7 @@
 #include "appstyle.h"
 #include "base/programfacts.h"
 #include "clipboardhandover.h"
+#include "nativewindow.h"
 
 #include <QApplication>
 
@@ -43,7 +44,9 @@ int RunApplication(int argc, char **argv,
     QApplication app(arguments.Count(), arguments.Values());
     SetUpApplication();
     ClipboardHandover clipboardHandover;
+    ApplicationWindow applicationWindow; // the task-bar entry, before the windows it owns
     TMainForm form;
+    applicationWindow.SetMainWindow(form);
     if (beforeShow && !beforeShow(form))
         return 1;
     form.show();

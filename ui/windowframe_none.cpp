@@ -2,12 +2,17 @@
 // view is the window system's, and there is no X server to speak to.
 #include "windowframe.h"
 
+#include "nativewindow.h"
+
 #include <QByteArray>
 
 namespace dravel {
 
 std::unique_ptr<FrameSource> NativeFrameSource(QWidget &window)
 {
+    // On Windows the window's handle has the frame (nativewindow_windows.cpp).
+    if (std::unique_ptr<FrameSource> handles = HandleFrameSource(window))
+        return handles;
     return std::make_unique<WidgetFrameSource>(window);
 }
 

@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 using namespace dravel;
 using test::OpenFailure;
@@ -95,6 +96,59 @@ TEST(DataFilePath, IsBesideTheProgramHoweverLongItsPath)
         _pclose(out);
         EXPECT_EQ(std::string(buffer, n), (where / "dravel.dat").string());
     }
+}
+
+// Runs the probe at where, a path that may hold any character, and returns what it prints.
+std::string ProbeOutput(const fs::path &where)
+{
+    const fs::path probe = where / "probe.exe";
+    fs::copy_file(fs::path(PROBE_PATH), probe);
+    FILE *out = _wpopen((L"\"" + probe.wstring() + L"\"").c_str(), L"rb");
+    if (!out)
+        return "(not started)";
+    char buffer[4096] = {};
+    const std::size_t n = fread(buffer, 1, sizeof buffer - 1, out);
+    _pclose(out);
+    return std::string(buffer, n);
+}
+
+std::string Utf8(const fs::path &path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Folders named outside the ANSI code page: the program finds the file beside itself, and both
+// readers open it. Its path reaches Dravel as UTF-8.
+TEST(DataFilePath, IsBesideTheProgramInAFolderOfAnyName)
+{
+    for (const wchar_t *name :
+         {L"\u0414\u0440\u0430\u0432\u0435\u043b", L"\u8f9e\u66f8", L"caf\u00e9 \U0001F4D6"}) {
+        test::TempDir dir;
+        const fs::path where = fs::absolute(dir.path()) / name;
+        SCOPED_TRACE(Utf8(where));
+        fs::create_directory(where);
+        const std::string path = ProbeOutput(where);
+        EXPECT_EQ(path, Utf8(where / "dravel.dat"));
+        std::ofstream(where / "dravel.dat", std::ios::binary) << "h\r\n.C\r\nf(x)|d\r\n";
+        ReferenceTree tree;
+        LoadTree(tree, path);
+        EXPECT_EQ(tree.Count(), 3);
+        RawLines lines;
+        ReloadRawLines(lines, path);
+        EXPECT_EQ(lines.Count(), 3u);
+    }
+}
+
+// A path that is not UTF-8 names no file: the open fails as Windows fails an invalid name.
+TEST(DataFileErrors, APathThatIsNotUtf8IsAnInvalidName)
+{
+    test::TempDir dir;
+    const std::string path = fs::absolute(dir.path()).string() + "\\caf\xe9.dat";
+    EXPECT_EQ(OpenFailure(path), "I/O error 123");
+    RawLines lines;
+    EXPECT_EQ(test::FailureMessage([&] { ReloadRawLines(lines, path); }),
+              "Cannot open file " + path);
 }
 
 TEST(DataFileErrors, ADirectoryIsAccessDenied)
