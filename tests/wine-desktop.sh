@@ -14,61 +14,10 @@
 set -euo pipefail
 bin=$(realpath "$1")/bin
 shots=${2:-}
-: "${WINEPREFIX:?set WINEPREFIX to a wine prefix made for the test}"
-export WINEDEBUG=${WINEDEBUG:--all}
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/dravel-desktop-XXXXXX")
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "wine desktop: $*" >&2
-    [ -z "${windows:-}" ] || echo "$windows" >&2
-    exit 1
-}
-wait_for() {
-    local seconds=$1
-    shift
-    for ((i = 0; i < seconds * 5; ++i)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.2
-    done
-    return 1
-}
-
-display=${DRAVEL_DISPLAY_START:-40}
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=:$display
-wait_for 30 xdpyinfo || fail "Xvfb did not start on :$display"
-
-# Everything runs in one desktop, the one with a task bar.
-on_desktop() {
-    wine explorer /desktop=shell,1024x700 "$@"
-}
-probe() {
-    on_desktop "$(winepath -w "$bin/window_probe.exe")" "$@" 2>/dev/null | tr -d '\r'
-}
-# The visible top-level windows: handle, entry, owner, state, bounds, title (tab-separated).
-look() {
-    windows=$(probe windows)
-}
-# The task bar's entries of programs (the task bar itself has no title).
-entries() {
-    awk -F'\t' '$2 == "entry" && $6 != ""' <<<"$windows"
-}
-main_window() {
-    awk -F'\t' '$2 == "-" && $6 ~ /^Dravel/ {print $1; exit}' <<<"$windows"
-}
-field() { # field <handle> <column>
-    awk -F'\t' -v h="$1" -v c="$2" '$1 == h {print $c}' <<<"$windows"
-}
+probe_exe=$bin/window_probe.exe
+name="wine desktop"
+# shellcheck source=wine-desktop-lib.sh
+. "$(dirname "$0")/wine-desktop-lib.sh"
 
 # The window unit's own checks, on this desktop.
 log="$work/nativewindow.txt"
@@ -81,52 +30,13 @@ wine reg delete "$key" /f >/dev/null 2>&1 || true
 folder="$WINEPREFIX/drive_c/Apps/Дравел"
 mkdir -p "$folder"
 cp "$bin/dravel.exe" "$bin/dravel.dat" "$folder/"
-start() {
-    (cd "$folder" && exec wine explorer /desktop=shell,1024x700 'C:\Apps\Дравел\dravel.exe') \
-        >"$work/dravel.log" 2>&1 &
-    pids+=($!)
-    wait_for 60 running || fail "no window titled Dravel"
-    sleep 1
-    look
-    main=$(main_window)
-    entry=$(entries | cut -f1)
-}
-running() {
-    look
-    [ -n "$(main_window)" ]
-}
-stopped() { ! running; }
-shown() { # shown <handle>
-    look
-    grep -q "^$1" <<<"$windows"
-}
-hidden() { ! shown "$1"; }
-titled() { # titled <title>
-    look
-    awk -F'\t' -v t="$1" '$6 == t {f = 1} END {exit !f}' <<<"$windows"
-}
-caption_changed() {
-    look
-    [ "$(field "$main" 6)" != Dravel ]
-}
-
-start
+start 'C:\Apps\Дравел\dravel.exe'
 [ "$(entries | cut -f6)" = Dravel ] || fail "the task bar's entries are not Dravel alone"
 [ "$(field "$main" 3)" = "$entry" ] || fail "the main window is not the entry's"
 [ "$(field "$main" 5)" = 20,20,300,380 ] ||
     fail "the first run's window is not at 20,20 300 x 380: $(field "$main" 5)"
 
-# A verb found by the search is selected and its category shown in the caption: the tree was
-# read from the file beside the program.
-xdotool key ctrl+f
-wait_for 20 titled "Find Verb" || fail "Ctrl+F opened no Find prompt"
-xdotool type printf
-xdotool key Return
-wait_for 20 caption_changed || fail "selecting a verb did not change the caption"
-look
-caption=$(field "$main" 6)
-case $caption in "Dravel - ["*"]") ;; *) fail "the caption reads '$caption'" ;; esac
-[ "$(entries | cut -f6)" = Dravel ] || fail "the entry does not read Dravel beside '$caption'"
+search_shows_a_verb
 [ -z "$shots" ] || import -window root "$shots/wine-taskbar-entry.png"
 
 # The minimise box: the window goes, the entry stays and is minimised; restored, it is back.
@@ -147,8 +57,7 @@ sleep 0.5
 look
 reported=$(field "$main" 5)
 [ "$reported" = 146,67,428,527 ] || fail "the window is at $reported after the move"
-probe command "$entry" close >/dev/null
-wait_for 30 stopped || fail "the entry's Close did not end the program"
+close_from_entry
 stored=$(wine reg query "$key" 2>/dev/null | tr -d '\r')
 value() { awk -v n="$1" '$1 == n && $2 == "REG_SZ" {print $3}' <<<"$stored"; }
 [ "$(value MF_Left),$(value MF_Top),$(value MF_Width),$(value MF_Height)" = "$reported" ] ||
@@ -156,7 +65,7 @@ value() { awk -v n="$1" '$1 == n && $2 == "REG_SZ" {print $3}' <<<"$stored"; }
 [ "$(value MF_Maximized)" = 0 ] || fail "MF_Maximized is not 0"
 
 # The About box, over the window at its stored place.
-start
+start 'C:\Apps\Дравел\dravel.exe'
 [ "$(field "$main" 5)" = 146,67,428,527 ] || fail "the second start is at $(field "$main" 5)"
 xdotool key alt+a
 wait_for 20 titled "About Dravel" || fail "Alt+A opened no About box"
@@ -166,6 +75,5 @@ about=$(awk -F'\t' '$6 == "About Dravel" {print $1}' <<<"$windows")
 [ -z "$shots" ] || import -window root "$shots/wine-about-box.png"
 xdotool key Return
 wait_for 20 hidden "$about" || fail "Enter left the About box open"
-probe command "$entry" close >/dev/null
-wait_for 30 stopped || fail "the second start did not end"
+close_from_entry
 echo "wine desktop: passed"

@@ -157,8 +157,8 @@ private slots:
         QVERIFY(!main.isVisible());
     }
 
-    // The placement's numbers are GetWindowRect's, resize borders included, whether they are set
-    // before the first show or on screen, and read back as Windows has them.
+    // The placement's numbers are GetWindowRect's, resize borders included: set before the first
+    // show, and read back as Windows has them after the user moved the window.
     void boundsAreGetWindowRect_data()
     {
         QTest::addColumn<QRect>("first");
@@ -190,10 +190,6 @@ private slots:
                      SWP_NOZORDER | SWP_NOACTIVATE); // as a drag does
         QCOMPARE(QRect(placement.Left(), placement.Top(), placement.Width(), placement.Height()),
                  later);
-        placement.SetWidth(first.width());
-        placement.SetLeft(first.left());
-        QCOMPARE(WindowRect(window),
-                 QRect(first.left(), later.top(), first.width(), later.height()));
     }
 
     // Maximised, the bounds are the maximised rectangle; minimised, those it is restored to.

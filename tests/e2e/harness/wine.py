@@ -122,8 +122,16 @@ class WineDravel:
 
     def windows(self, title):
         """Its windows on screen titled title (wine's windows carry no process id of the
-        program's that X would know, so any window of the session so titled)."""
-        return self.session.windows_titled(title)
+        program's that X would know, so any window of the session so titled). Dravel's
+        application window, which holds its task-bar entry and has no size, wine maps as one
+        pixel: it is left out."""
+        def sized(wid):
+            try:
+                _, _, width, height = self.session.client_geometry(wid)
+            except TestFailure:
+                return False  # gone while it was looked at
+            return width * height > 1
+        return [wid for wid in self.session.windows_titled(title) if sized(wid)]
 
     def window(self, title, timeout=20.0):
         """The first window on screen titled title, once there is one."""
