@@ -5,8 +5,9 @@
 # runs under wine, in a temporary wine prefix that is removed again with every wine process in
 # it: the test suite (the window's suites on the offscreen platform), then dravel.exe itself on
 # an X server of its own (tests/e2e/wine_smoke.py, on the end-to-end tests' harness) and on
-# wine's desktop with a task bar (tests/wine-desktop.sh). Installs the cross compiler, wine,
-# GoogleTest's sources and the X tools when missing.
+# wine's desktop with a task bar (tests/wine-desktop.sh); then makes both downloads, the zip and
+# the MSI, with the source tarball beside them, and tries them there (tests/wine-downloads.sh).
+# Installs the cross compiler, wine, GoogleTest's sources and the X tools when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,7 @@ cleanup() {
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
     rm -rf "$WINEPREFIX"
+    [ -n "${DRAVEL_WINDOWS_DOWNLOADS:-}" ] || rm -rf "$WINEPREFIX-downloads"
 }
 trap cleanup EXIT
 # One server stays up for all the test programs, each of which would otherwise start it and
@@ -46,3 +48,14 @@ tests/e2e/wine_smoke.py "$dir/bin/dravel.exe"
 # a folder named outside the ANSI code page. DRAVEL_WINDOWS_SHOTS names a directory for its
 # screenshots.
 tests/wine-desktop.sh "$dir" ${DRAVEL_WINDOWS_SHOTS:+"$DRAVEL_WINDOWS_SHOTS"}
+
+# The two downloads as a release makes them, the source tarball that their licence note points
+# to beside them, and both tried as a user would: the zip unpacked, the MSI installed, each
+# started, closed and removed again. DRAVEL_WINDOWS_DOWNLOADS names the directory they go to
+# (default: a temporary one, removed afterwards).
+downloads=${DRAVEL_WINDOWS_DOWNLOADS:-$WINEPREFIX-downloads}
+mkdir -p "$downloads"
+scripts/windows-msi.sh "$downloads" >/dev/null
+scripts/source-tarball.sh "$downloads" >/dev/null
+tests/wine-downloads.sh "$dir/bin/window_probe.exe" "$downloads"/dravel-*-windows-x86_64.zip \
+    "$downloads"/dravel-*-windows-x86_64.msi ${DRAVEL_WINDOWS_SHOTS:+"$DRAVEL_WINDOWS_SHOTS"}
