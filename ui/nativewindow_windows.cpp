@@ -414,10 +414,7 @@ public:
     {
         SetNativeOuterBounds(window_, client.marginsAdded(ReportedFrame().value_or(QMargins())));
     }
-    void MoveClient(const QPoint &client) override
-    {
-        PlaceClient(QRect(client, Client().size()));
-    }
+    void MoveClient(const QPoint &client) override { PlaceClient(QRect(client, Client().size())); }
 
 private:
     HWND Handle() const { return HandleOf(window_); }
