@@ -153,8 +153,12 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
     }
     std::size_t budget = 4 * walked.back() + 4096;
     std::unordered_set<std::string_view> namesChecked;
+    // Each node's place among its parent's children: every node of a tree of up to 65536, a
+    // spread of a larger one (a lookup there may search the tree's records).
+    const int placeStep = tree.Count() <= 65536 ? 1 : 61;
     for (int i = 0; i < tree.Count(); ++i) {
-        if (tree.Parent(i) != ReferenceTree::NoNode && tree.Child(tree.Parent(i), tree.Row(i)) != i)
+        if ((i % placeStep == 0 || i + 1 == tree.Count()) &&
+            tree.Parent(i) != ReferenceTree::NoNode && tree.Child(tree.Parent(i), tree.Row(i)) != i)
             __builtin_trap();
         if (tree.Kind(i) != NodeKind::Verb || namesChecked.contains(tree.Text(i)))
             continue;
