@@ -69,9 +69,11 @@ tree=$work/dravel-$version
     dpkg-buildpackage -us -uc >"$work/build.log" 2>&1
 ) || { tail -n 60 "$work/build.log"; fail "dpkg-buildpackage"; }
 grep -q '^100% tests passed' "$work/build.log" || fail "the build ran no tests"
-# The build's tests once more, as debian/rules runs them, with the clock ahead (the whole build
-# under faketime takes twice as long).
-(cd "$tree" && faketime -f +383d debian/rules override_dh_auto_test) >"$work/test-later.log" 2>&1 ||
+# The build's tests once more, as debian/rules runs them, with the clock ahead as reprotest's
+# time variation sets it: file time stamps stay real (NO_FAKE_STAT), only the clock is moved.
+# (The whole build under faketime takes twice as long.)
+(cd "$tree" && NO_FAKE_STAT=1 faketime -f +383d debian/rules override_dh_auto_test) \
+    >"$work/test-later.log" 2>&1 ||
     { tail -n 60 "$work/test-later.log"; fail "the build's tests with the clock a year ahead"; }
 grep -q '^100% tests passed' "$work/test-later.log" || fail "the tests with the clock ahead ran no test"
 
