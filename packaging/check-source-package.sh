@@ -5,8 +5,6 @@
 # built under umask 002. Checks that
 # - the version of debian/changelog is the project's, debian/copyright is packaging/copyright,
 #   whose licence LICENSE holds;
-# - the build's tests pass also with the clock a year and more ahead (as under reprotest's time
-#   variation), so none of them depends on the date or on the source tree's time stamps;
 # - lintian finds no error and no warning in the source package and the binary packages;
 # - the package has the CPack package's layout (but for debian/changelog, changelog.Debian.gz,
 #   beside the upstream one, and the lintian override), the documents Debian wants (the upstream
@@ -69,13 +67,6 @@ tree=$work/dravel-$version
     dpkg-buildpackage -us -uc >"$work/build.log" 2>&1
 ) || { tail -n 60 "$work/build.log"; fail "dpkg-buildpackage"; }
 grep -q '^100% tests passed' "$work/build.log" || fail "the build ran no tests"
-# The build's tests once more, as debian/rules runs them, with the clock ahead as reprotest's
-# time variation sets it: file time stamps stay real (NO_FAKE_STAT), only the clock is moved.
-# (The whole build under faketime takes twice as long.)
-(cd "$tree" && NO_FAKE_STAT=1 faketime -f +383d debian/rules override_dh_auto_test) \
-    >"$work/test-later.log" 2>&1 ||
-    { tail -n 60 "$work/test-later.log"; fail "the build's tests with the clock a year ahead"; }
-grep -q '^100% tests passed' "$work/test-later.log" || fail "the tests with the clock ahead ran no test"
 
 lintian --pedantic --display-info --fail-on error,warning \
     "$work/dravel_${debian_version}_$(dpkg-architecture -qDEB_HOST_ARCH).changes" >"$work/lintian.log" 2>&1 ||

@@ -30,7 +30,7 @@ set -euo pipefail
 run=(build-essential cmake ninja-build pkgconf qt6-base-dev qt6-base-dev-tools libgl-dev
      libxkbcommon-dev librsvg2-bin libxcb1-dev file zlib1g-dev)
 test=("${run[@]}" libgtest-dev libgmock-dev
-      desktop-file-utils appstream dpkg-dev debhelper lintian man-db mandoc faketime manpages-dev
+      desktop-file-utils appstream dpkg-dev debhelper lintian man-db mandoc manpages-dev
       xvfb xdotool openbox xclip x11-utils dbus at-spi2-core python3-pyatspi imagemagick
       fonts-dejavu-core weston xwayland qt6-wayland clang-format
       mutter kwin-x11 kwin-wayland kwin-style-breeze libkf5globalaccel-bin xfwm4 sway wmctrl
