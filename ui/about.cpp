@@ -2,13 +2,13 @@
 
 #include "base/memorystatus.h"
 #include "base/programfacts.h"
+#include "desktop.h"
 #include "errorreport.h"
 #include "identity.h"
 #include "windowframe.h"
 
 #include <QApplication>
 #include <QColor>
-#include <QDesktopServices>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
@@ -25,19 +25,12 @@
 #include <QRect>
 #include <QScreen>
 #include <QShowEvent>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
-
-#if defined(_WIN32)
-#include <windows.h>
-// After windows.h, whose types it uses.
-#include <shellapi.h>
-#endif
 
 namespace dravel {
 
@@ -284,14 +277,7 @@ void TAboutForm::FormActivate()
 void TAboutForm::urlClick()
 {
     // Whether a browser could be started is not reported; the box stays open either way.
-#if defined(_WIN32)
-    // The shell's default operation on the address: the browser the user associates with it.
-    char address[80] = {};
-    std::memcpy(address, HomePageAddress, sizeof HomePageAddress);
-    static_cast<void>(ShellExecuteA(nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL));
-#else
-    static_cast<void>(QDesktopServices::openUrl(QUrl(QLatin1String(HomePageAddress))));
-#endif
+    OpenWebAddress(HomePageAddress);
 }
 
 void TAboutForm::OKButtonClick()

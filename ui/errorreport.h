@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop.h"
+
 #include <QString>
 
 #include <exception>
@@ -45,13 +47,7 @@ bool GuardedReporting(Handler &&handler, Report &&report) noexcept
         what = "Unexpected error";
     }
     try {
-#ifdef _WIN32
-        // Windows' paths reach Dravel as UTF-8 (refdata/platform_windows.cpp), and the rest of a
-        // message is ASCII.
-        std::forward<Report>(report)(QString::fromUtf8(what));
-#else
-        std::forward<Report>(report)(QString::fromLocal8Bit(what));
-#endif
+        std::forward<Report>(report)(SystemText(what));
     } catch (...) {
     }
     return false;

@@ -5,9 +5,12 @@
 #include "appstyle.h"
 #include "base/programfacts.h"
 #include "clipboardhandover.h"
+#include "desktop.h"
 #include "nativewindow.h"
 
 #include <QApplication>
+
+#include <utility>
 
 namespace dravel {
 
@@ -16,10 +19,8 @@ ApplicationArguments::ApplicationArguments(int argc, char **argv)
     // The program's name alone: Dravel reads no arguments, and Qt must not read the user's
     // either (-reverse, -style, -qwindowtitle, -qwindowgeometry would change the window).
     values_.emplace_back(argc > 0 && argv[0] ? argv[0] : "dravel");
-#if !defined(_WIN32) // Windows has its one platform, "windows"
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        values_.insert(values_.end(), {"-platform", "xcb;wayland"});
-#endif
+    for (std::string &argument : WindowSystemArguments())
+        values_.push_back(std::move(argument));
     for (std::string &value : values_)
         pointers_.push_back(value.data());
     count_ = static_cast<int>(values_.size());
