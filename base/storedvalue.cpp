@@ -2,13 +2,6 @@
 
 namespace dravel {
 
-namespace {
-
-int DecimalDigit(char c)
-{
-    return c >= '0' && c <= '9' ? c - '0' : -1;
-}
-
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -18,6 +11,13 @@ int HexDigit(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+namespace {
+
+int DecimalDigit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
 std::optional<std::int32_t> ParseHex(std::string_view digits)

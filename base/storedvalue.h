@@ -20,4 +20,7 @@ std::optional<std::int32_t> ParseStoredInteger(std::string_view text);
 // zero; a text that is no whole number (a word such as "yes", an empty text) gives fallback.
 bool ParseStoredFlag(std::string_view text, bool fallback);
 
+// The value of a hexadecimal digit (either case), or -1 for any other byte.
+int HexDigit(char c);
+
 } // namespace dravel

@@ -34,42 +34,33 @@ public:
     // Points line at the next line and returns true; the bytes stay valid until the next call.
     // Once the end of the file (or a Ctrl+Z) has been reached, every further call gives an
     // empty line and returns false.
-    bool ReadLine(std::string_view &line)
-    {
-        // Most lines lie whole in the buffer, and so does the byte after their CR.
-        if (!ended_ && !afterCr_ && pos_ < stop_) {
-            const std::size_t cr = NextCr(pos_);
-            if (cr < stop_ && cr + 1 < end_) {
-                line = {buffer_.get() + pos_, cr - pos_};
-                pos_ = cr + 1;
-                if (pos_ < stop_ && buffer_[pos_] == '\n')
-                    ++pos_;
-                return true;
-            }
-        }
-        return ReadLineSlow(line);
-    }
+    bool ReadLine(std::string_view &line) { return ReadLineInBuffer(line) || ReadLineSlow(line); }
     // The same, but a line that spans two reads is not gathered: its parts go to pieces as they
     // are read, pieced is set and line is empty. Any other line is handed out as above.
     bool ReadLine(std::string_view &line, LinePieces &pieces, bool &pieced)
     {
         pieced = false;
-        if (!ended_ && !afterCr_ && pos_ < stop_) {
-            const std::size_t cr = NextCr(pos_);
-            if (cr < stop_ && cr + 1 < end_) {
-                line = {buffer_.get() + pos_, cr - pos_};
-                pos_ = cr + 1;
-                if (pos_ < stop_ && buffer_[pos_] == '\n')
-                    ++pos_;
-                return true;
-            }
-        }
-        return ReadLineSlow(line, &pieces, pieced);
+        return ReadLineInBuffer(line) || ReadLineSlow(line, &pieces, pieced);
     }
     // The same, with the line copied into line.
     bool ReadLine(std::string &line);
 
 private:
+    // Most lines lie whole in the buffer, and so does the byte after their CR: such a line is
+    // handed out at once.
+    bool ReadLineInBuffer(std::string_view &line)
+    {
+        if (ended_ || afterCr_ || pos_ >= stop_)
+            return false;
+        const std::size_t cr = NextCr(pos_);
+        if (cr >= stop_ || cr + 1 >= end_)
+            return false;
+        line = {buffer_.get() + pos_, cr - pos_};
+        pos_ = cr + 1;
+        if (pos_ < stop_ && buffer_[pos_] == '\n')
+            ++pos_;
+        return true;
+    }
     bool ReadLineSlow(std::string_view &line)
     {
         bool pieced = false;

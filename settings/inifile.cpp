@@ -1,5 +1,7 @@
 #include "inifile.h"
 
+#include "base/storedvalue.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QIODevice>
@@ -56,17 +58,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return AsciiLower(x) == AsciiLower(y);
            });
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // One line as the file is cut into them: start and length within the text, and where its first
@@ -285,7 +276,7 @@ UnescapedValue Unescape(std::string_view raw)
                             leave = true;
                             break;
                         }
-                        if (HexValue(raw[i]) >= 0) {
+                        if (HexDigit(raw[i]) >= 0) {
                             state = State::HexEscape;
                             leave = true;
                             break;
@@ -341,7 +332,7 @@ UnescapedValue Unescape(std::string_view raw)
                 break;
             }
             const char c = raw[i];
-            const int digit = hex ? HexValue(c) : (c >= '0' && c <= '7' ? c - '0' : -1);
+            const int digit = hex ? HexDigit(c) : (c >= '0' && c <= '7' ? c - '0' : -1);
             if (digit >= 0) {
                 escape = static_cast<char16_t>((escape << (hex ? 4 : 3)) + digit);
                 ++i;
