@@ -40,10 +40,11 @@ fuzz=(build-essential cmake ninja-build clang libclang-rt-14-dev zlib1g-dev)
 # windows: the cross compiler, the host's Qt whose Debian source the Windows Qt is built from
 # (build-qt-windows.sh), wine, GoogleTest's sources, and Python with the X tools of the
 # end-to-end harness that the smoke test runs on; librsvg2-bin makes dravel.exe's icon file from
-# the project's drawings; wixl makes the MSI, and msitools' tools take it apart for its test.
+# the project's drawings; wixl makes the MSI, and msitools' tools take it apart for its test;
+# fonts-wine has wine's Tahoma, the message font of the checks' wine prefix (wine-look.sh).
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev
          wine wine64 googletest python3 xvfb openbox xdotool xclip x11-utils imagemagick wmctrl
-         fonts-dejavu-core librsvg2-bin msitools wixl)
+         fonts-dejavu-core fonts-wine librsvg2-bin msitools wixl)
 
 # i386: debootstrap makes the chroot (the packages inside it are i386-check.sh's).
 i386=(debootstrap)

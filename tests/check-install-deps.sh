@@ -13,7 +13,7 @@ cases=(
     "test  | cmake qt6-base-dev libgtest-dev xvfb lintian dpkg-dev debhelper weston xwayland mutter kwin-x11 kwin-wayland kwin-style-breeze libkf5globalaccel-bin xfwm4 sway wmctrl python3-xlib | clang libclang-rt-14-dev libbenchmark-dev"
     "bench | cmake qt6-base-dev libbenchmark-dev | libgtest-dev xvfb clang lintian mutter"
     "fuzz  | cmake clang libclang-rt-14-dev | qt6-base-dev libgtest-dev xvfb libbenchmark-dev"
-    "windows | g++-mingw-w64-x86-64-posix wine googletest qt6-base-dev xvfb | libgtest-dev clang libbenchmark-dev lintian"
+    "windows | g++-mingw-w64-x86-64-posix wine googletest qt6-base-dev xvfb fonts-wine | libgtest-dev clang libbenchmark-dev lintian"
     "i386  | debootstrap | qt6-base-dev libgtest-dev autopkgtest"
     "autopkgtest | autopkgtest | debootstrap libgtest-dev"
 )

@@ -1,10 +1,15 @@
 #include "appstyle.h"
 
+#include "desktop.h"
+
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 #include <QStyleOption>
 #include <QWidget>
+
+#include <optional>
 
 namespace dravel {
 
@@ -56,6 +61,36 @@ QIcon TAppStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *o
                              standardIcon == SP_ToolBarVerticalExtensionButton);
     }
     return QProxyStyle::standardIcon(standardIcon, option, widget);
+}
+
+void TAppStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    // Qt's tooltip is a label of its own class, which the desktop's style may give colours of
+    // its own as it polishes it.
+    if (!widget->inherits("QTipLabel"))
+        return;
+    if (const std::optional<TipColours> colours = SystemTipColours()) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::ToolTipText, colours->text);
+        palette.setColor(QPalette::ToolTipBase, colours->background);
+        widget->setPalette(palette);
+    }
+}
+
+void TAppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                              QPainter *painter, const QWidget *widget) const
+{
+    if (element == PE_PanelTipLabel) {
+        if (const std::optional<TipColours> colours = SystemTipColours()) {
+            painter->fillRect(option->rect, colours->background);
+            painter->setPen(colours->text);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+            return;
+        }
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 } // namespace dravel

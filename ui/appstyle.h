@@ -8,7 +8,9 @@ namespace dravel {
 // which is drawn here. Qt's menu bar asks for that icon as it is made, and the common styles
 // read it from a PNG by file name; that first image read by name loads every image format
 // plugin installed (GIF, ICO and JPEG with libjpeg on Debian), a cost paid at every start by a
-// program that reads no other image by name.
+// program that reads no other image by name. Tooltips are drawn in the system's own tooltip
+// colours where it names them (SystemTipColours): a plain panel of its background, framed and
+// written in its text colour.
 class TAppStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -17,6 +19,10 @@ public:
     explicit TAppStyle(QStyle *base = nullptr);
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
+                       const QWidget *widget = nullptr) const override;
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
 };
 

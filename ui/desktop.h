@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -20,5 +23,15 @@ void OpenWebAddress(const char *address);
 // A failure's text as the report shows it: paths in it are in the system's own encoding for
 // file names, the rest is ASCII.
 QString SystemText(const char *text);
+
+// The colours the system gives every program's tooltips, where it names them and the desktop's
+// style would draw others: on Windows the information colours (COLOR_INFOTEXT on COLOR_INFOBK),
+// which Qt's tooltip palette holds but its Windows style replaces by the visual theme's; none
+// elsewhere, where the style draws the palette's own.
+struct TipColours {
+    QColor text;
+    QColor background;
+};
+std::optional<TipColours> SystemTipColours();
 
 } // namespace dravel

@@ -23,4 +23,9 @@ QString SystemText(const char *text)
     return QString::fromLocal8Bit(text);
 }
 
+std::optional<TipColours> SystemTipColours()
+{
+    return std::nullopt;
+}
+
 } // namespace dravel

@@ -23,4 +23,13 @@ QString SystemText(const char *text)
     return QString::fromUtf8(text);
 }
 
+std::optional<TipColours> SystemTipColours()
+{
+    const auto colour = [](int index) {
+        const COLORREF value = GetSysColor(index);
+        return QColor(GetRValue(value), GetGValue(value), GetBValue(value));
+    };
+    return TipColours{colour(COLOR_INFOTEXT), colour(COLOR_INFOBK)};
+}
+
 } // namespace dravel

@@ -8,7 +8,7 @@ error report at the next start.
 Usage: wine_smoke.py [--display-from N] [--keep] <dravel.exe> [screenshot.png]
 
 Runs in $WINEPREFIX, which the caller makes (a prefix of its own, never the user's); the X
-display is the first free one from N on (default $DRAVEL_WINE_DISPLAY_FROM, else 70).
+display is the first free one from N on (default $DRAVEL_WINE_DISPLAY_FROM, else 70), upward.
 """
 
 import argparse
@@ -93,8 +93,8 @@ def main():
     parser.add_argument("exe", help="the dravel.exe to start")
     parser.add_argument("screenshot", nargs="?", help="where to save a PNG of the first window")
     parser.add_argument("--display-from", type=int,
-                        default=int(os.environ.get("DRAVEL_WINE_DISPLAY_FROM", "70")),
-                        help="the first X display number to try")
+                        help="the first X display number to try (default: "
+                             "$DRAVEL_WINE_DISPLAY_FROM, else 70)")
     parser.add_argument("--keep", action="store_true", help="keep the session's logs")
     args = parser.parse_args()
     screenshot = os.path.abspath(args.screenshot) if args.screenshot else None

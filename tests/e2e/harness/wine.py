@@ -8,7 +8,7 @@ runs without one (`wine_session`).
 
 A script that drives dravel.exe itself (tests/e2e/wine_smoke.py is one):
 
-    with wine_session(display_from=70) as session:
+    with wine_session() as session:
         dravel = WineDravel(session, "build-windows/bin/dravel.exe")
         dravel.start()
         main = dravel.window("Dravel")
@@ -28,17 +28,32 @@ from .session import XvfbSession
 # Dravel's settings in the registry.
 KEY = r"HKCU\Software\Pennick\Dravel"
 
+# The first X display number a wine session tries, upward from it: DRAVEL_WINE_DISPLAY_FROM, else
+# this one, well above the low numbers that the desktop's own server and the other tests'
+# servers take.
+DISPLAY_FROM = 70
+
+
+def display_from_default():
+    value = os.environ.get("DRAVEL_WINE_DISPLAY_FROM", "")
+    check(value == "" or value.isdigit(),
+          f"DRAVEL_WINE_DISPLAY_FROM is {value!r}, not a display number")
+    return int(value) if value else DISPLAY_FROM
+
 
 @contextlib.contextmanager
 def wine_session(display_from=None, keep=False):
     """An X session for wine programs (Xvfb with openbox, no buses) in a temporary directory,
-    on the first free display from display_from on (or the lowest free one); ended, with every
-    process started in it, when the block ends. keep keeps the directory with the logs."""
+    on the first free display from display_from on (by default display_from_default()); ended,
+    with every process started in it, when the block ends. keep keeps the directory with the
+    logs."""
     missing = XvfbSession.missing_packages(accessibility=False)
     missing += [] if shutil.which("wine") else ["wine"]
     check(not missing, f"the Debian packages {' '.join(missing)} are missing "
                        "(scripts/install-deps.sh windows installs them)")
     root = tempfile.mkdtemp(prefix="dravel-wine-session-")
+    if display_from is None:
+        display_from = display_from_default()
     session = XvfbSession(root, accessibility=False, display_from=display_from)
     try:
         session.start()
