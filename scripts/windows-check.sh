@@ -34,10 +34,7 @@ trap cleanup EXIT
 # to time out discovery.
 wineserver -p
 wineboot --init
-# The screen a Windows user knows: wine's own fonts, Windows' tooltip colours. That ends the
-# server, so a new one is kept up.
-scripts/wine-look.sh
-wineserver -p
+scripts/wine-look.sh # the screen a Windows user knows: wine's own fonts, Windows' tooltip colours
 
 dir=${DRAVEL_WINDOWS_BUILD_DIR:-build-windows}
 # Qt's toolchain file finds the Windows Qt and its host tools, then reads Dravel's.

@@ -10,8 +10,7 @@
 #   the prefix's own Fonts folder, which wine reads.
 # - The tooltip colours Windows has by default, black text on 255 255 225 (wine's own
 #   background is white).
-# Run it once wineboot has made the prefix, before the programs it is for. It ends the prefix's
-# wine server and every program in it, since the server reads the system's colours as it starts.
+# Run it once wineboot has made the prefix, before the programs it is for.
 set -euo pipefail
 : "${WINEPREFIX:?set WINEPREFIX to the wine prefix made for the checks}"
 
@@ -24,8 +23,10 @@ folder=$WINEPREFIX/drive_c/windows/Fonts
 [ -d "$folder" ] || { echo "$0: no $folder: make the prefix first (wineboot --init)" >&2; exit 1; }
 ln -sf "$fonts"/* "$folder"/
 
-wine reg add 'HKCU\Control Panel\Colors' /v InfoText /t REG_SZ /d '0 0 0' /f >/dev/null
-wine reg add 'HKCU\Control Panel\Colors' /v InfoWindow /t REG_SZ /d '255 255 225' /f >/dev/null
-
-wineserver -k
-wineserver -w
+# The user's colours, and the running session's copy of them, which wine keeps in a key of its
+# own from its start on (it would read the user's again only at its next start).
+for key in 'HKCU\Control Panel\Colors' \
+    'HKCU\Software\Wine\Temporary System Parameters\Control Panel\Colors'; do
+    wine reg add "$key" /v InfoText /t REG_SZ /d '0 0 0' /f >/dev/null
+    wine reg add "$key" /v InfoWindow /t REG_SZ /d '255 255 225' /f >/dev/null
+done

@@ -13,6 +13,7 @@ display is the first free one from N on (default $DRAVEL_WINE_DISPLAY_FROM, else
 
 import argparse
 import os
+import subprocess
 import sys
 
 # No bytecode caches in the source tree.
@@ -33,6 +34,64 @@ def dark_pixels(session, wid):
     return sum(1 for level in pixels if level <= 102)
 
 
+def rgb_pixels(session, x, y, width, height):
+    """The screen's pixels in the rectangle at (x, y), row by row: a list of (r, g, b)."""
+    result = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                             "+repage", "-depth", "8", "rgb:-"], env=session.env,
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+    data = result.stdout
+    check(result.returncode == 0 and len(data) == 3 * width * height,
+          f"import gave {len(data)} bytes for the screen: {result.stderr.decode(errors='replace')}")
+    return [tuple(data[i:i + 3]) for i in range(0, len(data), 3)]
+
+
+def system_colour(dravel, name):
+    """A colour of the system's, as the prefix's registry holds it: (red, green, blue)."""
+    for line in dravel.wine("reg", "query", r"HKCU\Control Panel\Colors", "/v", name).splitlines():
+        parts = line.split()
+        if parts[:2] == [name, "REG_SZ"]:
+            return tuple(int(v) for v in parts[2:5])
+    raise TestFailure(f"no colour {name} in the prefix's registry")
+
+
+def link_tooltip(session, dravel, about):
+    """The link's tooltip as the screen shows it, with the mouse on the link (the About box's
+    one pure blue text): mostly the system's tooltip background, written in its tooltip text
+    colour, as Windows draws every program's tooltips."""
+    x, y, width, height = session.client_geometry(about)
+    pixels = rgb_pixels(session, x, y, width, height)
+    blue = [i for i, pixel in enumerate(pixels) if pixel == (0, 0, 255)]
+    check(len(blue) > 20, "no blue link text in the About box")
+    link_x = x + sum(i % width for i in blue) // len(blue)
+    link_y = y + sum(i // width for i in blue) // len(blue)
+    text, background = system_colour(dravel, "InfoText"), system_colour(dravel, "InfoWindow")
+
+    # Onto the link, then a step within it: the tooltip shows once the pointer rests there.
+    for step in (0, 1):
+        session.run("xdotool", "mousemove", "--sync", str(link_x + step), str(link_y))
+    left, top, width, height = link_x - 20, link_y, 420, 60
+
+    def tooltip():
+        # The panel of the background colour, and the text pixels within it.
+        around = rgb_pixels(session, left, top, width, height)
+        panel = [i for i, pixel in enumerate(around) if pixel == background]
+        if len(panel) < 1000:
+            return None
+        columns = [i % width for i in panel]
+        rows = [i // width for i in panel]
+        inside = [around[row * width + column]
+                  for row in range(min(rows), max(rows) + 1)
+                  for column in range(min(columns), max(columns) + 1)]
+        counts = {"background": inside.count(background), "text": inside.count(text),
+                  "other": len(inside) - inside.count(background) - inside.count(text)}
+        return counts if counts["text"] > 100 else None
+
+    counts = wait_for(tooltip, 15, f"a tooltip below the link in the system's tooltip colours, "
+                                   f"text {text} on {background}", interval=0.3)
+    session.run("xdotool", "mousemove", "0", "0")
+    return counts
+
+
 def first_start(session, dravel, screenshot):
     """The window, its tree, the prompt and the About box; Alt+F4 stores the placement."""
     dravel.start()
@@ -49,7 +108,10 @@ def first_start(session, dravel, screenshot):
     dravel.no_window("Find Verb")
 
     dravel.keys_to(main, "alt+a")
-    dravel.keys_to(dravel.window("About Dravel"), "Return")
+    about = dravel.window("About Dravel")
+    counts = link_tooltip(session, dravel, about)
+    print(f"wine smoke: the link's tooltip draws {counts}", flush=True)
+    dravel.keys_to(about, "Return")
     dravel.no_window("About Dravel")
 
     dravel.keys_to(main, "alt+F4")
