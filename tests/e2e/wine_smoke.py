@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """The Windows build's dravel.exe, started under wine on an X server of its own (Xvfb with
 openbox) on the windows platform, driven by keys: its window is titled "Dravel" and shows the
-tree, Ctrl+F opens the Find prompt, Alt+A the About box, Alt+F4 closes it and stores the five
+tree, Ctrl+F opens the Find prompt, Alt+A the About box, whose link shows its tooltip in the
+system's tooltip colours when the mouse rests on it, Alt+F4 closes it and stores the five
 placement values in wine's registry as texts; a value of another type stored there gives the
 error report at the next start.
 
 Usage: wine_smoke.py [--display-from N] [--keep] <dravel.exe> [screenshot.png]
 
-Runs in $WINEPREFIX, which the caller makes (a prefix of its own, never the user's); the X
-display is the first free one from N on (default $DRAVEL_WINE_DISPLAY_FROM, else 70), upward.
+Runs in $WINEPREFIX, which the caller makes (a prefix of its own, never the user's, given the
+screen of scripts/wine-look.sh); the X display is the first free one from N on, upward (default
+$DRAVEL_WINE_DISPLAY_FROM, else 70).
 """
 
 import argparse
