@@ -4,10 +4,10 @@
 # source (scripts/build-qt-windows.sh, cached outside the tree; built first when missing), and
 # runs under wine, in a temporary wine prefix that is removed again with every wine process in
 # it: the test suite (the window's suites on the offscreen platform), then dravel.exe itself on
-# an X server of its own (tests/e2e/wine_smoke.py, on the end-to-end tests' harness); with
-# DRAVEL_WINDOWS_DESKTOP=1 also on wine's desktop with a task bar (tests/wine-desktop.sh), and it
-# then makes both downloads, the zip and the MSI, with the source tarball beside them, and tries
-# them there (tests/wine-downloads.sh).
+# an X server of its own (tests/e2e/wine_smoke.py, on the end-to-end tests' harness), and on
+# wine's desktop with a task bar (tests/e2e/wine_desktop.py); then it makes both downloads, the
+# zip and the MSI, with the source tarball beside them, and tries them there
+# (tests/e2e/wine_downloads.py).
 # Installs the cross compiler, wine, GoogleTest's sources and the X tools when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +25,7 @@ unset DISPLAY WAYLAND_DISPLAY
 cleanup() {
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
+    rm -rf "$WINEPREFIX" "$WINEPREFIX-unpacked"
     [ -n "${DRAVEL_WINDOWS_DOWNLOADS:-}" ] || rm -rf "$WINEPREFIX-downloads"
 }
 trap cleanup EXIT
@@ -49,17 +49,21 @@ tests/e2e/wine_smoke.py "$dir/bin/dravel.exe"
 # On wine's desktop with a task bar (the entry, minimising to it, the bounds Windows reports, a
 # folder named outside the ANSI code page), and the two downloads as a release makes them, the
 # source tarball that their licence note points to beside them, each tried as a user would (the
-# zip unpacked, the MSI installed, each started, closed and removed again): only with
-# DRAVEL_WINDOWS_DESKTOP=1. Their probe drives wine's desktop through posted window messages,
-# and on a loaded machine a start or a posted command was seen to go unanswered until the check
-# waited for ever; until that is understood they are run by hand, not by every CI run.
-# DRAVEL_WINDOWS_SHOTS names a directory for their screenshots, DRAVEL_WINDOWS_DOWNLOADS the
-# one the downloads go to (default: a temporary one, removed afterwards).
-[ "${DRAVEL_WINDOWS_DESKTOP:-}" = 1 ] || exit 0
-tests/wine-desktop.sh "$dir" ${DRAVEL_WINDOWS_SHOTS:+"$DRAVEL_WINDOWS_SHOTS"}
+# zip unpacked, the MSI installed, each started, closed and removed again). Each runs in an X
+# session of its own; the desktop's probe answers every request within a time limit, and what
+# they start ends with them. DRAVEL_WINDOWS_SHOTS names a directory for their screenshots,
+# DRAVEL_WINDOWS_DOWNLOADS the one the downloads go to (default: a temporary one, removed
+# afterwards). DRAVEL_WINDOWS_DESKTOP=0 leaves them out (a quick run of the suite alone).
+[ "${DRAVEL_WINDOWS_DESKTOP:-1}" != 0 ] || exit 0
+tests/e2e/wine_desktop.py "$dir"
 downloads=${DRAVEL_WINDOWS_DOWNLOADS:-$WINEPREFIX-downloads}
 mkdir -p "$downloads"
 scripts/windows-msi.sh "$downloads" >/dev/null
 scripts/source-tarball.sh "$downloads" >/dev/null
-tests/wine-downloads.sh "$dir/bin/window_probe.exe" "$downloads"/dravel-*-windows-x86_64.zip \
-    "$downloads"/dravel-*-windows-x86_64.msi ${DRAVEL_WINDOWS_SHOTS:+"$DRAVEL_WINDOWS_SHOTS"}
+tests/e2e/wine_downloads.py "$dir/bin/window_probe.exe" "$downloads"/dravel-*-windows-x86_64.zip \
+    "$downloads"/dravel-*-windows-x86_64.msi
+# The zip's dravel.exe passes the smoke test too, unpacked as it is downloaded.
+unpacked=$WINEPREFIX-unpacked
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
+    "$downloads"/dravel-*-windows-x86_64.zip "$unpacked"
+tests/e2e/wine_smoke.py "$unpacked"/dravel-*-windows-x86_64/dravel.exe

@@ -45,16 +45,21 @@ class Processes:
         self.log_dir = log_dir
         self.started = []
 
-    def spawn(self, name, argv, env, pass_fds=(), cwd=None):
+    def spawn(self, name, argv, env, pass_fds=(), cwd=None, pipes=False):
+        """Starts argv, its output in the log name.log; with pipes, its standard input and
+        output are pipes of the caller's (proc.stdin, proc.stdout) and only its errors go to
+        the log."""
         # Should this driver itself be killed, the kernel ends what it started (setpriv execs
         # the program with the parent death signal set); the session bus's own children end
         # with it.
         if shutil.which("setpriv"):
             argv = ["setpriv", "--pdeathsig", "KILL", "--"] + list(argv)
         with open(os.path.join(self.log_dir, f"{name}.log"), "ab") as log:
-            proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
-                                    stderr=subprocess.STDOUT, pass_fds=pass_fds, cwd=cwd,
-                                    start_new_session=True)
+            proc = subprocess.Popen(argv, env=env,
+                                    stdin=subprocess.PIPE if pipes else subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE if pipes else log,
+                                    stderr=log if pipes else subprocess.STDOUT,
+                                    pass_fds=pass_fds, cwd=cwd, start_new_session=True)
         self.started.append(proc)
         return proc
 
