@@ -86,7 +86,8 @@ def check_desktop(desktop, args, work):
     desktop.keys("alt+a")
     about = wait_for(lambda: next((w for w in desktop.windows() if w.title == "About Dravel"),
                                   None), 20, "Alt+A to open the About box")
-    check_equal([e.title for e in desktop.entries()], ["Dravel"], "the entries beside the About box")
+    check_equal([e.title for e in desktop.entries()], ["Dravel"],
+                "the entries beside the About box")
     shot(desktop, args.shots, "wine-about-box.png")
     desktop.keys("Return")
     wait_for(lambda: desktop.window(about.handle) is None, 20, "Enter to close the About box")

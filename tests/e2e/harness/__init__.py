@@ -11,7 +11,9 @@ reader does, through the accessibility bus (`accessibility`).
 Besides the tests, the harness is how every script starts a session and drives a program in it:
 an installed Dravel runs where it is installed (`Dravel(..., installed=True)`, as
 packaging/check-run.py starts it), and `wine` starts the Windows build's dravel.exe under wine in
-a session without the buses (tests/e2e/wine_smoke.py). A session can take the first free X
+a session without the buses (tests/e2e/wine_smoke.py), or wine's desktop with a task bar and a
+probe on it that tells what Windows has of the windows and starts programs there
+(`WineDesktop`: tests/e2e/wine_desktop.py, tests/e2e/wine_downloads.py). A session can take the first free X
 display from a start value (`XvfbSession(..., display_from=N)`).
 
 Adding a test file: create tests/e2e/test_<feature>.py (CMake finds it and gives it a ctest
