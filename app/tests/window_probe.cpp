@@ -45,8 +45,8 @@ std::string Utf8(const std::wstring &text)
 
 std::wstring Wide(const std::string &text)
 {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
     return out;
@@ -117,9 +117,9 @@ std::string Start(const std::vector<std::string> &fields)
     for (std::size_t i = 1; i < fields.size(); ++i)
         line += (i > 1 ? L" \"" : L"\"") + Wide(fields[i]) + L"\"";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                                   nullptr);
+    const HANDLE nul =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -152,9 +152,8 @@ std::string ProcessOf(HWND window)
     DWORD id = 0;
     if (!GetWindowThreadProcessId(window, &id))
         return Failed("no window");
-    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION |
-                                           PROCESS_TERMINATE,
-                                       FALSE, id);
+    const HANDLE process =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, id);
     return process ? Started(process) : Failed("cannot open the window's program");
 }
 
@@ -211,6 +210,9 @@ std::string Answer(const std::vector<std::string> &fields)
 
 int main()
 {
+    // The programs started here inherit NUL as their output, and not the probe's own pipes.
+    for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+        SetHandleInformation(GetStdHandle(which), HANDLE_FLAG_INHERIT, 0);
     std::printf("= ready\n.\n");
     std::fflush(stdout);
     std::string line;
