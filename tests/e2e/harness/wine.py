@@ -499,8 +499,8 @@ def desktop_check_main(name, doc, add_arguments, run_check, probe_of):
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     add_arguments(parser)
     parser.add_argument("--display-from", type=int,
-                        default=int(os.environ.get("DRAVEL_WINE_DISPLAY_FROM", "70")),
-                        help="the first X display number to try")
+                        help="the first X display number to try (default: "
+                             f"$DRAVEL_WINE_DISPLAY_FROM, else {DISPLAY_FROM})")
     parser.add_argument("--keep", action="store_true", help="keep the session's logs")
     parser.add_argument("--shots", default=os.environ.get("DRAVEL_WINDOWS_SHOTS") or None,
                         help="a directory for the screenshots")
