@@ -14,6 +14,18 @@ A script that drives dravel.exe itself (tests/e2e/wine_smoke.py is one):
         main = dravel.window("Dravel")
         dravel.keys_to(main, "alt+F4")
         dravel.wait_end()
+
+`WineDesktop` is wine's desktop with a task bar instead: one X window, inside which Windows
+draws every program's windows, so they are found through window_probe.exe, which runs on that
+desktop for the whole check (tests/e2e/wine_desktop.py, tests/e2e/wine_downloads.py):
+
+    desktop = WineDesktop(session, "build-windows/bin/window_probe.exe").start()
+    try:
+        dravel = DesktopDravel.open(desktop, r"C:\Apps\Dravel\dravel.exe")
+        desktop.command(dravel.main.handle, "minimize")
+        dravel.close_from_entry()
+    finally:
+        desktop.stop()
 """
 
 import collections
