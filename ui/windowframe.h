@@ -205,6 +205,8 @@ public:
     int LeastCoordinate() const { return source_->LeastCoordinate(); }
     int MostCoordinate() const { return source_->MostCoordinate(); }
     bool CanPosition() const { return source_->CanPosition(); }
+    // Whether a placement still waits for the frame or is held.
+    bool Busy() const { return rules_.Busy(); }
 
     void Place(const QRect &outer);
     // Centred in area; until its own frame is known, by that of guide (a window already on

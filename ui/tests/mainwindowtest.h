@@ -5,9 +5,13 @@
 // them.
 
 #include "ui/MainFrm.h"
+#include "ui/windowframe.h"
 
 #include "guitestutil.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
 #include <QMessageBox>
 #include <QObject>
 #include <QRect>
@@ -64,16 +68,30 @@ protected:
     }
 
     // Shows the window and tells whether it became active, showed the data file's tree and
-    // came to stand where its placement puts it: at frame, or maximised when there is none.
+    // came to stand where its placement puts it: at frame, or maximised when there is none. The
+    // frame is looked at once the window's placement is done and what the window system made of
+    // it has come in, not while it is under way; a failure writes out what was seen.
     static bool Start(TMainForm &form, std::optional<QRect> frame = DefaultFrame)
     {
         const MainWindowParts w(form);
         form.show();
         form.activateWindow();
-        return QTest::qWaitForWindowActive(&form) &&
-               QTest::qWaitFor([&] { return w.Model()->rowCount() > 0; }) && QTest::qWaitFor([&] {
-                   return frame ? form.frameGeometry() == *frame : form.isMaximized();
-               });
+        const bool active = QTest::qWaitForWindowActive(&form);
+        const bool tree = QTest::qWaitFor([&] { return w.Model()->rowCount() > 0; });
+        const bool done = QTest::qWaitFor(
+            [&] { return frame ? !WindowFrame::Of(form).Busy() : form.isMaximized(); });
+        QCoreApplication::processEvents();
+        const bool placed = frame ? form.frameGeometry() == *frame : form.isMaximized();
+        if (active && tree && done && placed)
+            return true;
+        qWarning().nospace() << "the window did not start as wanted: frame " << form.frameGeometry()
+                             << " (wanted "
+                             << (frame ? QVariant(*frame) : QVariant(QStringLiteral("maximised")))
+                             << "), geometry " << form.geometry() << ", maximised "
+                             << form.isMaximized() << ", active " << form.isActiveWindow()
+                             << ", placement " << (done ? "done" : "still under way") << ", rows "
+                             << w.Model()->rowCount();
+        return false;
     }
 
     // Collects the next message box, closing it with its OK button; the test checks what it
@@ -86,19 +104,44 @@ protected:
 
     static QString StoredValue(const char *name)
     {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
-                           QStringLiteral("Dravel"));
-        return settings.value(QLatin1String(name)).toString();
+        return NativeSettings().value(QLatin1String(name)).toString();
     }
 
     // Stores values in Dravel's settings beside those already there, as a user's earlier run
     // left them.
     static void StoreValues(std::initializer_list<std::pair<const char *, QVariant>> values)
     {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
-                           QStringLiteral("Dravel"));
+#if defined(_WIN32)
+        QSettings settings = NativeSettings();
         for (const auto &[name, value] : values)
             settings.setValue(QLatin1String(name), value);
+#else
+        // QSettings writes a file under the lock "<file>.lock", the lock file Dravel's own store
+        // takes and leaves in place, and waits for one it cannot read until that is 30 seconds
+        // old: the values are written into a copy, which then replaces the file.
+        const QString file = NativeSettings().fileName();
+        const QString copy = file + QStringLiteral(".new");
+        QFile::remove(copy);
+        QVERIFY(!QFile::exists(file) || QFile::copy(file, copy));
+        {
+            QSettings settings(copy, QSettings::IniFormat);
+            for (const auto &[name, value] : values)
+                settings.setValue(QLatin1String(name), value);
+            settings.sync();
+            QCOMPARE(settings.status(), QSettings::NoError);
+        }
+        QFile::remove(file);
+        QVERIFY(QFile::rename(copy, file));
+#endif
+    }
+
+private:
+    // Dravel's settings as QSettings has them: the registry key on Windows, elsewhere the INI
+    // file (read without a lock).
+    static QSettings NativeSettings()
+    {
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pennick"),
+                         QStringLiteral("Dravel"));
     }
 };
 
