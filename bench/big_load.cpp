@@ -36,8 +36,8 @@ constexpr double MB = 1024.0 * 1024.0;
 bool Reload(dravel::ReferenceTree &tree, dravel::RawLines &lines, const std::string &path)
 {
     try {
-        dravel::LoadTree(tree, path);
-        dravel::ReloadRawLines(lines, path);
+        dravel::LoadTree(tree, path, lines);
+        dravel::ReloadRawLines(lines, path, tree);
         return true;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());

@@ -190,8 +190,8 @@ void LoadFull(benchmark::State &state, const std::string &path)
         dravel::ReferenceTree tree;
         dravel::RawLines lines;
         try {
-            dravel::LoadTree(tree, path);
-            dravel::ReloadRawLines(lines, path);
+            dravel::LoadTree(tree, path, lines);
+            dravel::ReloadRawLines(lines, path, tree);
         } catch (const std::exception &) {
             state.SkipWithError("the reload failed");
             return;
@@ -219,8 +219,8 @@ std::optional<Memory> MemoryOf(const std::string &path, std::uintmax_t size)
     const std::size_t before = ResidentBytes();
     ResetPeakResident();
     try {
-        dravel::LoadTree(*tree, path);
-        dravel::ReloadRawLines(*lines, path);
+        dravel::LoadTree(*tree, path, *lines);
+        dravel::ReloadRawLines(*lines, path, *tree);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
         return std::nullopt;

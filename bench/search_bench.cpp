@@ -195,8 +195,8 @@ int main(int argc, char **argv)
         for (const std::size_t verbs : VerbCounts) {
             auto data = std::make_unique<Loaded>();
             try {
-                dravel::LoadTree(data->tree, files.Path(verbs));
-                dravel::ReloadRawLines(data->lines, files.Path(verbs));
+                dravel::LoadTree(data->tree, files.Path(verbs), data->lines);
+                dravel::ReloadRawLines(data->lines, files.Path(verbs), data->tree);
             } catch (const std::exception &e) {
                 std::fprintf(stderr, "%s: %s\n", files.Path(verbs).c_str(), e.what());
                 return 1;

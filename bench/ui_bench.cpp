@@ -89,11 +89,11 @@ void ReloadBaseline(benchmark::State &state, const std::string &path)
     dravel::ReferenceTree tree;
     dravel::RawLines lines;
     try {
-        dravel::LoadTree(tree, path);
-        dravel::ReloadRawLines(lines, path);
+        dravel::LoadTree(tree, path, lines);
+        dravel::ReloadRawLines(lines, path, tree);
         for (auto _ : state) {
-            dravel::LoadTree(tree, path);
-            dravel::ReloadRawLines(lines, path);
+            dravel::LoadTree(tree, path, lines);
+            dravel::ReloadRawLines(lines, path, tree);
             benchmark::DoNotOptimize(tree.Count());
             benchmark::ClobberMemory();
         }

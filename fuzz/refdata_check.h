@@ -52,16 +52,18 @@ inline std::vector<std::string_view> PlainSplit(std::string_view bytes)
     return lines;
 }
 
-// The first node at from or later whose text in texts (the tree's texts, folded) holds folded
-// (not empty), walking each text with Knuth, Morris and Pratt's walk; NoNode when none does.
+// The first node at from or later whose text in texts (every node's text, folded, back to back;
+// node's ending at ends[node]) holds folded (not empty), walking each text with Knuth, Morris
+// and Pratt's walk; NoNode when none does.
 inline int FirstNodeHolding(const ReferenceTree &tree, std::string_view texts,
-                            std::string_view folded, const std::vector<std::size_t> &fallback,
-                            int from)
+                            const std::vector<std::size_t> &ends, std::string_view folded,
+                            const std::vector<std::size_t> &fallback, int from)
 {
     const std::size_t m = folded.size();
     for (int node = std::max(from, 0); node < tree.Count(); ++node) {
         std::size_t matched = 0;
-        for (std::size_t i = tree.TextBegin(node); i < tree.TextEnd(node); ++i) {
+        const auto n = static_cast<std::size_t>(node);
+        for (std::size_t i = n == 0 ? 0 : ends[n - 1]; i < ends[n]; ++i) {
             while (matched > 0 && folded[matched] != texts[i])
                 matched = fallback[matched - 1];
             if (folded[matched] == texts[i] && ++matched == m)
@@ -186,7 +188,12 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
     // the texts and the needle, each text walked by Knuth, Morris and Pratt's walk, so that long
     // inputs cannot make the check itself slow. A later start whose node an earlier start's
     // answer lies past has that answer too, so the walks together pass each node about once.
-    std::string texts(tree.Texts());
+    std::string texts;
+    std::vector<std::size_t> ends;
+    for (int i = 0; i < tree.Count(); ++i) {
+        texts += tree.Text(i);
+        ends.push_back(texts.size());
+    }
     std::transform(texts.begin(), texts.end(), texts.begin(), FoldByte);
     for (const std::string_view needle : needles) {
         std::string folded(needle);
@@ -200,7 +207,7 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
                 if (walked && (previous == ReferenceTree::NoNode || previous >= start))
                     expectedNode = previous;
                 else
-                    expectedNode = FirstNodeHolding(tree, texts, folded, fallback, start);
+                    expectedNode = FirstNodeHolding(tree, texts, ends, folded, fallback, start);
             }
             previous = expectedNode;
             walked = true;

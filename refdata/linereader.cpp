@@ -41,6 +41,7 @@ SequentialReader::SequentialReader(ByteSource &source)
 bool SequentialReader::Fill()
 {
     pos_ = 0;
+    base_ += end_;
     end_ = source_.Read(buffer_.get(), ChunkSize);
     // The bytes past the end are no CR and no Ctrl+Z.
     std::memset(buffer_.get() + end_, 0, Block);
@@ -77,7 +78,7 @@ bool SequentialReader::ReadLineSlow(std::string_view &line, LinePieces *pieces, 
     // The line so far, gathered or handed on.
     const auto spill = [&](std::string_view part) {
         if (pieces)
-            pieces->Piece(part);
+            pieces->Piece(part, base_ + static_cast<std::size_t>(part.data() - buffer_.get()));
         else
             spill_.Append(part.data(), part.size());
     };

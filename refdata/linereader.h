@@ -12,10 +12,11 @@
 
 namespace dravel {
 
-// Takes the parts of a line too long to be gathered in memory twice, as they are read.
+// Takes the parts of a line too long to be gathered in memory twice, as they are read, each
+// with its offset in the file.
 class LinePieces {
 public:
-    virtual void Piece(std::string_view piece) = 0;
+    virtual void Piece(std::string_view piece, std::uint64_t at) = 0;
 
 protected:
     ~LinePieces() = default;
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::unique_ptr<std::uint64_t[]> crs_; // one bit for each CR in the buffer
     PodArray<char> spill_;                 // a line that spans reads
+    std::uint64_t base_ = 0; // the offset in the file of the buffer's first byte
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t stop_ = 0; // position of the first Ctrl+Z in the buffer, or end_

@@ -30,11 +30,43 @@ bool TreeTextsAreUtf8(const ReferenceTree &tree)
 
 } // namespace
 
-void LoadTree(ReferenceTree &tree, const std::string &path)
+namespace {
+
+void LoadTreeInto(ReferenceTree &tree, const std::string &path, const RawLines *previous)
 {
     tree.Clear();
     DataFile file(path);
+    // The room a new file image is made with: the file's size, when the address space can
+    // hold it (else the image grows as the long texts come).
+    std::size_t size = 0;
+    try {
+        size = file.Size();
+    } catch (const std::bad_alloc &) {
+    }
+    if (previous)
+        tree.UseImage(previous->Image(), previous->ImageTextEnd(), size);
+    else
+        tree.UseImage(nullptr, 0, size);
     LoadTree(tree, file);
+}
+
+} // namespace
+
+void LoadTree(ReferenceTree &tree, const std::string &path)
+{
+    LoadTreeInto(tree, path, nullptr);
+}
+
+void LoadTree(ReferenceTree &tree, const std::string &path, const RawLines &previous)
+{
+    LoadTreeInto(tree, path, &previous);
+}
+
+void ReloadRawLines(RawLines &lines, const std::string &path, ReferenceTree &tree)
+{
+    SharedImage share{tree.Image(), tree.ImageRanges(),
+                      [&tree](std::size_t from, std::size_t to) { tree.CopyOutOfImage(from, to); }};
+    ReloadRawLines(lines, path, &share);
 }
 
 namespace {
@@ -56,21 +88,25 @@ public:
         length_ = 0;
         beforeParen_ = true;
         nameTooLong_ = false;
+        inDots_ = true;
     }
 
-    void Piece(std::string_view piece) override
+    void Piece(std::string_view piece, std::uint64_t at) override
     {
+        if (length_ == 0)
+            start_ = at;
         if (length_ < sizeof head_) {
             const std::size_t n = std::min(piece.size(), sizeof head_ - length_);
             std::copy_n(piece.data(), n, head_ + length_);
             length_ += n;
             piece.remove_prefix(n);
+            at += n;
             if (length_ < sizeof head_)
                 return;
             Begin();
         }
         length_ += piece.size();
-        Take(piece);
+        Take(piece, at);
     }
 
     // Whether the line was long enough to go into the tree's texts; else it is Short().
@@ -104,22 +140,34 @@ private:
         } else if (head_[0] != '.' && category_ == ReferenceTree::NoNode) {
             category_ = tree_.AddChild(root_, std::string_view());
         }
-        Take({head_, sizeof head_});
+        Take({head_, sizeof head_}, start_);
     }
 
-    void Take(std::string_view piece)
+    // Takes piece, the bytes of the file at offset at. What is kept of the line goes into the
+    // tree's file image where it is a run of the file's bytes, else into its pool.
+    void Take(std::string_view piece, std::uint64_t at)
     {
         if (header_) {
-            tree_.AppendPending(piece);
+            tree_.AppendPendingAt(piece, at);
         } else if (head_[0] == '.') {
-            tree_.AppendPending(RemoveAll('.', piece));
+            if (inDots_) {
+                // The dots the name starts with are left out, not cut out.
+                const std::size_t dots = std::min(piece.find_first_not_of('.'), piece.size());
+                piece.remove_prefix(dots);
+                at += dots;
+                inDots_ = piece.empty();
+            }
+            if (piece.find('.') == std::string_view::npos)
+                tree_.AppendPendingAt(piece, at);
+            else
+                tree_.AppendPending(RemoveAll('.', piece));
         } else if (beforeParen_) {
             // The name part ends at the first "(". Without one it is empty, so a name too long
             // for the tree fails only once a "(" comes; until then it is looked for, not kept.
             const std::size_t paren = piece.find('(');
             const std::string_view name = piece.substr(0, paren);
             if (!nameTooLong_ && tree_.TextRoomFor(name.size())) {
-                tree_.AppendPending(name);
+                tree_.AppendPendingAt(name, at);
             } else if (!nameTooLong_) {
                 tree_.DropPending();
                 nameTooLong_ = true;
@@ -134,8 +182,10 @@ private:
     bool header_ = true;
     char head_[4] = {};
     std::size_t length_ = 0;
+    std::uint64_t start_ = 0; // where the line starts in the file
     bool beforeParen_ = true;
     bool nameTooLong_ = false;
+    bool inDots_ = true; // a category's line, in the dots its name starts with
 };
 
 // Drops what a long line left gathered when the load ends before its node was added.

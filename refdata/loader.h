@@ -11,6 +11,14 @@ class ReferenceTree;
 // Rebuilds tree from the data file at path. On failure (Failure carries the message) the tree
 // holds what was built before it and the root is not expanded; the file is always closed.
 void LoadTree(ReferenceTree &tree, const std::string &path);
+// The same as a reload does it: the long texts are compared with the bytes of previous, the raw
+// lines of the last load, and where the file is unchanged they share them, so that a reload of
+// a file of one long line does not hold it twice.
+void LoadTree(ReferenceTree &tree, const std::string &path, const RawLines &previous);
+
+// Reloads lines from the file at path into the file image of tree, loaded from it just before,
+// so that the bytes of the tree's long texts are held once. A failure leaves tree as it was.
+void ReloadRawLines(RawLines &lines, const std::string &path, ReferenceTree &tree);
 
 // Builds the tree from bytes read from source, then closes source and expands the root by one
 // level. Expects an empty tree.

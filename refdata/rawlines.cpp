@@ -75,8 +75,11 @@ template <typename Offset> class LineCutter {
 public:
     using Group = RawLines::Group<Offset>;
 
-    LineCutter(RawLines &lines, RawLines::Record<Offset> &record, std::size_t size)
-        : lines_(lines), record_(record)
+    // kept: the runs of the file's bytes that others read in the block, in order, whose memory
+    // never goes back.
+    LineCutter(RawLines &lines, RawLines::Record<Offset> &record, std::size_t size,
+               const std::vector<std::pair<std::size_t, std::size_t>> &kept)
+        : lines_(lines), record_(record), kept_(kept)
     {
         // About one group for every 64 lines of 64 bytes; more as they come.
         record_.groups.Reserve(size / (64 * RawLines::GroupLines) + 4);
@@ -86,7 +89,7 @@ public:
     // after them; with last, all of them, and the list is complete.
     void Cut(std::size_t avail, bool last)
     {
-        const char *const begin = lines_.block_.Data();
+        const char *const begin = lines_.Bytes();
         const char *const end = begin + avail;
         char tail[ChunkSize];
         while (!nulAt_) {
@@ -199,11 +202,35 @@ private:
     void GiveBackEmptyRun()
     {
         if (runFrom_ && runTo_ > *runFrom_)
-            runFrom_ = std::max(*runFrom_, lines_.block_.Discard(*runFrom_, runTo_));
+            runFrom_ = std::max(*runFrom_, DiscardOutsideKept(*runFrom_, runTo_));
+    }
+
+    // Gives back the memory of the bytes from `from` to `to` but for the kept runs; returns the
+    // end of what is done with, given back or kept.
+    std::size_t DiscardOutsideKept(std::size_t from, std::size_t to)
+    {
+        auto it = std::upper_bound(kept_.begin(), kept_.end(), from,
+                                   [](std::size_t at, const auto &run) { return at < run.second; });
+        std::size_t p = from;
+        while (p < to) {
+            if (it != kept_.end() && it->first <= p) {
+                p = std::min(to, it->second);
+                ++it;
+                continue;
+            }
+            const std::size_t stop = it != kept_.end() ? std::min(to, it->first) : to;
+            const std::size_t back =
+                lines_.block_->Discard(FileImageGap + p, FileImageGap + stop) - FileImageGap;
+            if (back < stop)
+                return std::max(p, back);
+            p = stop;
+        }
+        return p;
     }
 
     RawLines &lines_;
     RawLines::Record<Offset> &record_;
+    const std::vector<std::pair<std::size_t, std::size_t>> &kept_;
     std::size_t pos_ = 0;       // the next chunk to cut
     std::size_t lineStart_ = 0; // where the line being cut starts
     std::size_t checked_ = 0;   // the UTF-8 sequences before this are valid
@@ -223,7 +250,7 @@ void RawLines::Clear()
 {
     compact_.Clear();
     wide_.Clear();
-    block_.Release();
+    block_.reset();
     textSize_ = 0;
     count_ = 0;
     width_ = LineEntryWidth::Compact;
@@ -243,7 +270,7 @@ std::string_view RawLines::LineBetween(std::size_t start, std::size_t next) cons
 {
     // The line ends before the line end that next follows: a LF, a CR or a CR LF pair (a line
     // holds neither byte), or none at the end of the text.
-    const char *const p = block_.Data();
+    const char *const p = Bytes();
     std::size_t end = next;
     if (end > start && p[end - 1] == '\n')
         --end;
@@ -254,14 +281,14 @@ std::string_view RawLines::LineBetween(std::size_t start, std::size_t next) cons
 
 std::string_view RawLines::LineFrom(std::size_t start) const
 {
-    const char *const p = block_.Data();
+    const char *const p = Bytes();
     const char *const end = FindLineEnd(p + start, p + textSize_);
     return {p + start, static_cast<std::size_t>(end - (p + start))};
 }
 
 std::size_t RawLines::StartAfter(std::string_view line) const
 {
-    const char *const p = block_.Data();
+    const char *const p = Bytes();
     auto next = static_cast<std::size_t>(line.data() + line.size() - p);
     if (next < textSize_ && p[next++] == '\r' && next < textSize_ && p[next] == '\n')
         ++next;
@@ -278,7 +305,7 @@ std::size_t RawLines::LinesOfGroupIn(const Record<Offset> &record, std::size_t g
     if (group.tag == EmptyByOne || group.tag == EmptyByTwo) {
         const std::size_t step = group.tag == EmptyByOne ? 1 : 2;
         for (std::size_t k = 0; k < n; ++k)
-            lines[k] = {block_.Data() + first + k * step, 0};
+            lines[k] = {Bytes() + first + k * step, 0};
     } else if (group.tag == ShortLines) {
         std::size_t start = first;
         for (std::size_t k = 0; k < n; ++k) {
@@ -310,7 +337,7 @@ std::string_view RawLines::At(std::size_t index) const
         const auto &group = record.groups[g];
         const std::size_t first = group.first;
         if (group.tag == EmptyByOne || group.tag == EmptyByTwo)
-            return {block_.Data() + first + k * (group.tag == EmptyByOne ? 1 : 2), 0};
+            return {Bytes() + first + k * (group.tag == EmptyByOne ? 1 : 2), 0};
         if (group.tag == ShortLines) {
             std::size_t start = first;
             for (std::size_t i = 0; i < k; ++i)
@@ -329,7 +356,7 @@ std::string_view RawLines::At(std::size_t index) const
 }
 
 void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
-                  std::optional<LineEntryWidth> width)
+                  std::optional<LineEntryWidth> width, SharedImage *share)
 {
     lines.Clear();
     // A read that fails part-way leaves the list empty.
@@ -346,23 +373,76 @@ void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
     // Compact entries cannot hold the offsets of a larger block, whatever width was asked for.
     const LineEntryWidth fits = LineEntryWidthFor(size);
     lines.width_ = fits == LineEntryWidth::Wide ? fits : width.value_or(fits);
+    if (size > static_cast<std::size_t>(-1) - FileImageGap)
+        throw std::bad_alloc();
+    // The runs of the file others keep in a shared image, by their offsets in the file.
+    std::vector<std::pair<std::size_t, std::size_t>> kept;
+    if (share && share->image) {
+        lines.block_ = share->image;
+        for (const auto &[from, to] : share->kept)
+            if (to > FileImageGap)
+                kept.emplace_back(std::max(from, FileImageGap) - FileImageGap, to - FileImageGap);
+        if (lines.block_->Capacity() < FileImageGap + size)
+            lines.block_->Resize(FileImageGap + size);
+    } else {
+        lines.block_ = std::make_shared<Storage>();
+        lines.block_->AllocateAligned(FileImageGap + size);
+    }
+    // A piece of the file that meets kept bytes is read aside first: where the kept bytes are
+    // the file's they stay as they are, and where they differ their keepers copy them out
+    // before the file's bytes take their place.
+    std::unique_ptr<char[]> aside;
+    const auto place = [&](const char *from, std::size_t at, std::size_t n) {
+        char *const to = lines.block_->Data() + FileImageGap;
+        std::size_t p = at;
+        for (auto it = kept.begin(); p < at + n;) {
+            while (it != kept.end() && it->second <= p)
+                ++it;
+            const std::size_t stop = it == kept.end() ? at + n : std::min(at + n, it->first);
+            if (p < stop) {
+                std::memcpy(to + p, from + (p - at), stop - p);
+                p = stop;
+                continue;
+            }
+            const std::size_t end = std::min(at + n, it->second);
+            if (std::memcmp(to + p, from + (p - at), end - p) != 0) {
+                if (share->release)
+                    share->release(FileImageGap + p, FileImageGap + end);
+                std::memcpy(to + p, from + (p - at), end - p);
+                it = kept.erase(it);
+            }
+            p = end;
+        }
+    };
+    const auto meetsKept = [&](std::size_t from, std::size_t to) {
+        const auto it =
+            std::upper_bound(kept.begin(), kept.end(), from,
+                             [](std::size_t at, const auto &run) { return at < run.second; });
+        return it != kept.end() && it->first < to;
+    };
     // The text ends at the first NUL, so the reading stops at the piece that holds one: what
     // follows it (a sparse file's hole, say) is never read, and the block's pages past the text
     // go back to the system. Each piece is cut into lines as it arrives.
-    lines.block_.AllocateAligned(size);
     const auto read = [&](auto &cutter) {
         std::size_t got = 0;
         while (got < size) {
-            char *const piece = lines.block_.Data() + got;
-            const std::size_t n = source.Read(piece, std::min(size - got, ReadPiece));
+            const std::size_t want = std::min(size - got, ReadPiece);
+            std::size_t n = 0;
+            if (meetsKept(got, got + want)) {
+                if (!aside)
+                    aside = std::make_unique_for_overwrite<char[]>(ReadPiece);
+                n = source.Read(aside.get(), want);
+                place(aside.get(), got, n);
+            } else {
+                n = source.Read(lines.block_->Data() + FileImageGap + got, want);
+            }
             if (n == 0)
                 break;
+            const char *const piece = lines.Bytes() + got;
             got += n;
             if (const void *nul = std::memchr(piece, '\0', n)) {
                 // The NUL stays, for the cutting to see where the text ends.
-                got =
-                    static_cast<std::size_t>(static_cast<const char *>(nul) - lines.block_.Data()) +
-                    1;
+                got = static_cast<std::size_t>(static_cast<const char *>(nul) - lines.Bytes()) + 1;
                 break;
             }
             cutter.Cut(got, false);
@@ -373,23 +453,26 @@ void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
     };
     std::size_t got = 0;
     if (lines.width_ == LineEntryWidth::Compact) {
-        LineCutter<std::uint32_t> cutter(lines, lines.compact_, size);
+        LineCutter<std::uint32_t> cutter(lines, lines.compact_, size, kept);
         got = read(cutter);
     } else {
-        LineCutter<std::uint64_t> cutter(lines, lines.wide_, size);
+        LineCutter<std::uint64_t> cutter(lines, lines.wide_, size, kept);
         got = read(cutter);
     }
-    if (lines.block_.Capacity() - got >= ReadPiece)
-        lines.block_.Resize(got);
+    // The room past the bytes read goes back, but for bytes others keep there.
+    const std::size_t used = std::max(
+        FileImageGap + got, share && !share->kept.empty() ? share->kept.back().second : 0);
+    if (lines.block_->Capacity() - used >= ReadPiece)
+        lines.block_->Resize(used);
     guard.done = true;
 }
 
-void ReloadRawLines(RawLines &lines, const std::string &path)
+void ReloadRawLines(RawLines &lines, const std::string &path, SharedImage *share)
 {
     lines.Clear();
     DataFile file(path, "Cannot open file " + path);
     // Read as many bytes as the file held at opening; a file that shrinks meanwhile gives less.
-    ReadRawLines(lines, file, file.Size());
+    ReadRawLines(lines, file, file.Size(), std::nullopt, share);
 }
 
 } // namespace dravel

@@ -4,9 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dravel {
 
@@ -18,6 +22,16 @@ enum class LineEntryWidth { Compact, Wide };
 
 // The entry width for a block of size bytes.
 LineEntryWidth LineEntryWidthFor(std::uint64_t size);
+
+// A file image (see FileImageGap) that others keep bytes in, offered to a raw line list as its
+// block: where those bytes lie in it, in order, which the reading compares with the file's
+// instead of writing; and what makes a run of them free to be written, once the file's bytes
+// there turn out to differ (the file changed since they were read).
+struct SharedImage {
+    std::shared_ptr<Storage> image;
+    std::vector<std::pair<std::size_t, std::size_t>> kept;
+    std::function<void(std::size_t from, std::size_t to)> release;
+};
 
 // Every line of the data file in file order, cut by the whole-file rules: CR LF, CR alone and
 // LF alone each end a line (LF CR and CR CR are two line ends), a line end at the very end adds
@@ -59,10 +73,14 @@ public:
     bool StoppedAtNul() const { return stoppedAtNul_; }
     // The bytes the record of the lines takes, besides the block.
     std::size_t RecordBytes() const;
+    // The file image the lines lie in (empty while there are none), and the end of the bytes in
+    // it that the lines are cut from: what the next load of the same file can compare with.
+    const std::shared_ptr<Storage> &Image() const { return block_; }
+    std::size_t ImageTextEnd() const { return FileImageGap + textSize_; }
 
 private:
     friend void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
-                             std::optional<LineEntryWidth> width);
+                             std::optional<LineEntryWidth> width, SharedImage *share);
     template <typename Offset> friend class LineCutter;
 
     // What a group's tag says besides the index of its starts.
@@ -98,7 +116,10 @@ private:
     // Where the line after line, a line of the list, begins.
     std::size_t StartAfter(std::string_view line) const;
 
-    Storage block_;
+    // The file's bytes, from FileImageGap on in block_.
+    const char *Bytes() const { return block_ ? block_->Data() + FileImageGap : nullptr; }
+
+    std::shared_ptr<Storage> block_;
     std::size_t textSize_ = 0; // the bytes of the block up to the end of the text
     std::size_t count_ = 0;
     LineEntryWidth width_ = LineEntryWidth::Compact;
@@ -110,13 +131,15 @@ private:
 
 // Empties lines, then fills them with up to size bytes read from source (fewer when it ends
 // sooner) and closes source. The entries are as wide as the bytes read call for, or width when
-// that is given and wide enough. Throws the source's Failure when a read or the close fails.
+// that is given and wide enough. With share, the bytes are read into its image, which then
+// holds the file's bytes wherever the lines reach, its kept bytes included. Throws the source's
+// Failure when a read or the close fails.
 void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
-                  std::optional<LineEntryWidth> width = std::nullopt);
+                  std::optional<LineEntryWidth> width = std::nullopt, SharedImage *share = nullptr);
 
-// Empties lines, then fills them from the file at path. Throws Failure "Cannot open file <path>"
-// when the file cannot be opened (the list stays empty), and the file error's message when a
-// read fails part-way.
-void ReloadRawLines(RawLines &lines, const std::string &path);
+// Empties lines, then fills them from the file at path, into share's image when that is given.
+// Throws Failure "Cannot open file <path>" when the file cannot be opened (the list stays
+// empty), and the file error's message when a read fails part-way.
+void ReloadRawLines(RawLines &lines, const std::string &path, SharedImage *share = nullptr);
 
 } // namespace dravel

@@ -3,6 +3,7 @@
 #include "base/failure.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dravel {
 
@@ -17,6 +18,13 @@ void ReferenceTree::Clear()
     parentsAt_ = {};
     lists_ = {};
     lastPath_ = {};
+    longTexts_ = {};
+    longBytes_ = 0;
+    image_.reset();
+    imageSize_ = 0;
+    readOnlyEnd_ = FileImageGap;
+    pendingInImage_ = false;
+    runStarted_ = false;
 }
 
 void ReferenceTree::ShrinkToFit()
@@ -24,6 +32,10 @@ void ReferenceTree::ShrinkToFit()
     textEnds_.ShrinkToFit();
     meta_.ShrinkToFit();
     pool_.ShrinkToFit();
+    // An image no text lies in is given back.
+    if (image_ && std::none_of(longTexts_.begin(), longTexts_.end(),
+                               [&](const LongText &t) { return t.bytes == image_; }))
+        image_.reset();
 }
 
 int ReferenceTree::NodeAtText(std::size_t offset) const
@@ -103,18 +115,121 @@ void ReferenceTree::SetAllExpanded(bool expanded)
         SetExpanded(node, expanded);
 }
 
+void ReferenceTree::UseImage(std::shared_ptr<Storage> previous, std::size_t readOnlyEnd,
+                             std::size_t size)
+{
+    image_ = std::move(previous);
+    imageSize_ = size;
+    readOnlyEnd_ = image_ ? std::max(readOnlyEnd, FileImageGap) : FileImageGap;
+}
+
 void ReferenceTree::AppendPending(std::string_view piece)
 {
-    if (piece.size() > UINT32_MAX - pool_.Size())
+    if (pendingInImage_) {
+        MovePendingToPool();
+        runContiguous_ = false;
+    }
+    if (piece.size() > UINT32_MAX - TextBytes())
         throw Failure("Unable to insert an item");
     pool_.Append(piece.data(), piece.size());
+    // Bytes gathered before the file's are a prefix; after them, the text is no run of them.
+    if (runStarted_)
+        runContiguous_ = false;
+}
+
+void ReferenceTree::AppendPendingAt(std::string_view piece, std::uint64_t at)
+{
+    if (piece.empty())
+        return;
+    if (at > static_cast<std::size_t>(-1) / 2)
+        return AppendPending(piece);
+    if (piece.size() > UINT32_MAX - TextBytes())
+        throw Failure("Unable to insert an item");
+    const std::size_t offset = FileImageGap + static_cast<std::size_t>(at);
+    if (pendingInImage_) {
+        if (offset == pendingTo_ && PutInImage(piece, offset)) {
+            pendingTo_ = offset + piece.size();
+            return;
+        }
+        return AppendPending(piece);
+    }
+    // The text is gathered in the pool until it is long: a short one never touches the image.
+    const std::size_t inPool = pool_.Size() - Texts().size();
+    if (!runStarted_) {
+        // The prefix gathered before the file's first byte goes right before it, in the gap.
+        runStarted_ = true;
+        runContiguous_ = inPool == 0 || (at == 0 && inPool <= FileImageGap);
+        runFrom_ = offset - inPool;
+    } else if (runContiguous_ && offset != runFrom_ + inPool) {
+        runContiguous_ = false;
+    }
+    pool_.Append(piece.data(), piece.size());
+    const std::size_t size = inPool + piece.size();
+    if (runContiguous_ && size >= LongTextMin) {
+        if (PutInImage({pool_.Data() + Texts().size(), size}, runFrom_)) {
+            pool_.Truncate(Texts().size());
+            pendingInImage_ = true;
+            pendingFrom_ = runFrom_;
+            pendingTo_ = runFrom_ + size;
+        } else {
+            runContiguous_ = false;
+        }
+    }
+}
+
+// Puts piece at offset in the image: written where the image is the tree's own (the gap, and
+// past readOnlyEnd_), compared where it holds another's bytes. False when they differ there.
+bool ReferenceTree::PutInImage(std::string_view piece, std::size_t offset)
+{
+    const std::size_t end = offset + piece.size();
+    if (!image_) {
+        image_ = std::make_shared<Storage>();
+        image_->AllocateAligned(std::max(end, FileImageGap + imageSize_));
+        readOnlyEnd_ = FileImageGap;
+    }
+    if (end > image_->Capacity()) {
+        const std::size_t capacity = image_->Capacity();
+        image_->Resize(std::max(end, capacity + capacity / 2));
+    }
+    char *const bytes = image_->Data();
+    const std::size_t compareFrom = std::clamp(FileImageGap, offset, end);
+    const std::size_t compareTo = std::clamp(readOnlyEnd_, compareFrom, end);
+    if (std::memcmp(bytes + compareFrom, piece.data() + (compareFrom - offset),
+                    compareTo - compareFrom) != 0)
+        return false;
+    std::memcpy(bytes + offset, piece.data(), compareFrom - offset);
+    // Bytes the image holds already are not written again: the pages of a mapped image that
+    // were never written read as zeros without taking memory, and so a sparse file's hole
+    // costs none.
+    const std::string_view rest = piece.substr(compareTo - offset);
+    if (!image_->Mapped() || std::memcmp(bytes + compareTo, rest.data(), rest.size()) != 0)
+        std::memcpy(bytes + compareTo, rest.data(), rest.size());
+    return true;
+}
+
+// The text gathered in the image goes on in the pool: its bytes do not lie one after the
+// other in the file, or differ from the image's.
+void ReferenceTree::MovePendingToPool()
+{
+    pool_.Append(image_->Data() + pendingFrom_, pendingTo_ - pendingFrom_);
+    ForgetPendingInImage();
+}
+
+void ReferenceTree::ForgetPendingInImage() noexcept
+{
+    if (!pendingInImage_)
+        return;
+    pendingInImage_ = false;
+    const std::size_t from = std::max(pendingFrom_, readOnlyEnd_);
+    if (from < pendingTo_)
+        image_->Discard(from, pendingTo_);
 }
 
 int ReferenceTree::AddTopLevelPending()
 {
     CheckRoom(NoNode, 0);
     const int record = MakeRoomFor(NoNode, 0, 0);
-    return Link(NoNode, 0, record);
+    return LinkPending(NoNode, 0, record);
 }
 
 int ReferenceTree::AddChildPending(int parent)
@@ -123,13 +238,73 @@ int ReferenceTree::AddChildPending(int parent)
     CheckRoom(parent, 0);
     const int level = Level(parent) + 1;
     const int record = MakeRoomFor(parent, level, 0);
-    return Link(parent, level, record);
+    return LinkPending(parent, level, record);
+}
+
+int ReferenceTree::LinkPending(int parent, int level, int record)
+{
+    runStarted_ = false;
+    if (!pendingInImage_)
+        return Link(parent, level, record);
+    const std::size_t size = pendingTo_ - pendingFrom_;
+    if (size < LongTextMin) {
+        pool_.MakeRoom(size);
+        MovePendingToPool();
+        return Link(parent, level, record);
+    }
+    if (longTexts_.size() == longTexts_.capacity())
+        longTexts_.reserve(longTexts_.size() + longTexts_.size() / 2 + 4);
+    const int node = Link(parent, level, record);
+    longTexts_.push_back({node, image_, pendingFrom_, size});
+    longBytes_ += size;
+    pendingInImage_ = false;
+    return node;
 }
 
 void ReferenceTree::DropPending() noexcept
 {
+    runStarted_ = false;
     pool_.Truncate(Texts().size());
     pool_.DiscardPast();
+    ForgetPendingInImage();
+}
+
+std::string_view ReferenceTree::LongTextOf(int node, std::uint32_t start) const
+{
+    const auto it = std::lower_bound(longTexts_.begin(), longTexts_.end(), node,
+                                     [](const LongText &t, int n) { return t.node < n; });
+    if (it == longTexts_.end() || it->node != node)
+        return {pool_.Data() + start, 0};
+    return {it->bytes->Data() + it->offset, it->size};
+}
+
+int ReferenceTree::NextLongText(int node) const
+{
+    const auto it = std::lower_bound(longTexts_.begin(), longTexts_.end(), node,
+                                     [](const LongText &t, int n) { return t.node < n; });
+    return it == longTexts_.end() ? Count() : it->node;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> ReferenceTree::ImageRanges() const
+{
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (const LongText &t : longTexts_)
+        if (t.bytes == image_)
+            ranges.emplace_back(t.offset, t.offset + t.size);
+    return ranges;
+}
+
+void ReferenceTree::CopyOutOfImage(std::size_t from, std::size_t to)
+{
+    for (LongText &t : longTexts_) {
+        if (t.bytes != image_ || t.offset >= to || t.offset + t.size <= from)
+            continue;
+        auto own = std::make_shared<Storage>();
+        own->Resize(t.size);
+        std::memcpy(own->Data(), image_->Data() + t.offset, t.size);
+        t.bytes = std::move(own);
+        t.offset = 0;
+    }
 }
 
 int ReferenceTree::AddTopLevel(std::string_view prefix, std::string_view text)
@@ -166,7 +341,7 @@ void ReferenceTree::CheckParent(int parent) const
 
 void ReferenceTree::CheckRoom(int parent, std::size_t textSize) const
 {
-    if (Count() >= capacity_ || textSize > UINT32_MAX - pool_.Size() ||
+    if (Count() >= capacity_ || textSize > UINT32_MAX - TextBytes() ||
         (parent != NoNode && Level(parent) >= MaxLevel))
         throw Failure("Unable to insert an item");
 }

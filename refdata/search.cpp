@@ -164,14 +164,27 @@ private:
     std::vector<std::size_t> fallbacks_;
 };
 
-int FindNodeCounting(const ReferenceTree &tree, std::string_view needle, int start,
-                     std::size_t &compared)
+// Texts lying back to back: the tree's pool, whose nodes' texts end at TextEnd(node).
+struct PoolTexts {
+    const ReferenceTree &tree;
+    std::size_t TextEnd(int node) const { return tree.TextEnd(node); }
+    int NodeAtText(std::size_t offset) const { return tree.NodeAtText(offset); }
+};
+
+// One text alone, node's, kept outside the pool.
+struct OneText {
+    int node;
+    std::size_t size;
+    std::size_t TextEnd(int) const { return size; }
+    int NodeAtText(std::size_t) const { return node; }
+};
+
+// The first node from start on whose text in texts holds folded (two bytes or more: m), or
+// NoNode. texts runs from node start's text on, to the end of the last text searched.
+template <typename Layout>
+int FindInTexts(std::string_view texts, const Layout &layout, int start, std::size_t from,
+                std::string_view folded, LinearMatcher &matcher, std::size_t &compared)
 {
-    if (needle.empty() || start < 0 || start >= tree.Count())
-        return ReferenceTree::NoNode;
-    std::string folded(needle);
-    for (char &c : folded)
-        c = static_cast<char>(FoldByte(c));
     const auto first = static_cast<unsigned char>(folded[0]);
     const std::size_t m = folded.size();
 
@@ -181,12 +194,10 @@ int FindNodeCounting(const ReferenceTree &tree, std::string_view needle, int sta
     // a node where that work passes what TooMuchWork allows (a long run of the search text's
     // first letter, say) is searched by the linear matcher instead, so a search never takes more
     // than linear time, whatever the search text's length.
-    const std::string_view texts = tree.Texts();
-    LinearMatcher matcher(folded, compared);
     int node = start;
-    std::size_t nodeEnd = tree.TextEnd(node);
-    std::size_t nodeFrom = tree.TextBegin(node); // where this node's search began
-    std::size_t work = 0;                        // trials and bytes compared in this node so far
+    std::size_t nodeEnd = layout.TextEnd(node);
+    std::size_t nodeFrom = from; // where this node's search began
+    std::size_t work = 0;        // trials and bytes compared in this node so far
     std::size_t pos = nodeFrom;
     while (pos + m <= texts.size()) {
         const std::size_t at = FindFirstByte(texts, pos, first);
@@ -196,11 +207,11 @@ int FindNodeCounting(const ReferenceTree &tree, std::string_view needle, int sta
             // The node whose text holds the byte at: a few steps on, or looked up.
             int steps = 0;
             do
-                nodeEnd = tree.TextEnd(++node);
+                nodeEnd = layout.TextEnd(++node);
             while (at >= nodeEnd && ++steps < 8);
             if (at >= nodeEnd) {
-                node = tree.NodeAtText(at);
-                nodeEnd = tree.TextEnd(node);
+                node = layout.NodeAtText(at);
+                nodeEnd = layout.TextEnd(node);
             }
             nodeFrom = at;
             work = 0;
@@ -224,6 +235,39 @@ int FindNodeCounting(const ReferenceTree &tree, std::string_view needle, int sta
                 return node;
             pos = nodeEnd;
         }
+    }
+    return ReferenceTree::NoNode;
+}
+
+int FindNodeCounting(const ReferenceTree &tree, std::string_view needle, int start,
+                     std::size_t &compared)
+{
+    if (needle.empty() || start < 0 || start >= tree.Count())
+        return ReferenceTree::NoNode;
+    std::string folded(needle);
+    for (char &c : folded)
+        c = static_cast<char>(FoldByte(c));
+    LinearMatcher matcher(folded, compared);
+
+    // The texts in the pool, in runs between the long texts, each of which is searched alone
+    // in its turn.
+    const std::string_view pool = tree.Texts();
+    for (int node = start; node < tree.Count();) {
+        const int next = tree.NextLongText(node);
+        if (next > node) {
+            const std::string_view run = pool.substr(0, tree.TextEnd(next - 1));
+            const int found = FindInTexts(run, PoolTexts{tree}, node, tree.TextBegin(node), folded,
+                                          matcher, compared);
+            if (found != ReferenceTree::NoNode)
+                return found;
+        }
+        if (next == tree.Count())
+            break;
+        const std::string_view text = tree.Text(next);
+        if (FindInTexts(text, OneText{next, text.size()}, next, 0, folded, matcher, compared) !=
+            ReferenceTree::NoNode)
+            return next;
+        node = next + 1;
     }
     return ReferenceTree::NoNode;
 }

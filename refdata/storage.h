@@ -32,6 +32,8 @@ public:
 
     char *Data() const { return data_; }
     std::size_t Capacity() const { return capacity_; }
+    // Whether the run is pages of its own: then the bytes a Resize adds read as zeros.
+    bool Mapped() const { return mapped_; }
 
     // Makes room for capacity bytes, keeping the first bytes up to the smaller of the two sizes.
     void Resize(std::size_t capacity);
@@ -49,6 +51,11 @@ private:
     std::size_t capacity_ = 0;
     bool mapped_ = false;
 };
+
+// The bytes of a data file as one load read them, at FileImageGap past the start of a Storage
+// shared by those who keep them: the tree's long texts, and the raw line list, whose block it
+// is. The bytes before the gap are free for a text to start with, such as the root's prefix.
+inline constexpr std::size_t FileImageGap = 64;
 
 // A growable array of trivially copyable values in a Storage.
 template <typename T> class PodArray {

@@ -239,7 +239,9 @@ void TMainForm::FormCreate()
 
 void TMainForm::LoadTree()
 {
-    dravel::LoadTree(*tree_, FDataFileName);
+    // The long texts of the tree share the raw lines' bytes, those of the last load while it is
+    // read, then those the lines read into its file image.
+    dravel::LoadTree(*tree_, FDataFileName, *FLines);
 }
 
 void TMainForm::ReloadData()
@@ -261,7 +263,7 @@ void TMainForm::ReloadData()
         }
     } reset(*this);
     LoadTree();
-    ReloadRawLines(*FLines, FDataFileName);
+    ReloadRawLines(*FLines, FDataFileName, *tree_);
     reset.linesRead = true;
 }
 
