@@ -90,7 +90,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::unique_ptr<std::uint64_t[]> crs_; // one bit for each CR in the buffer
     PodArray<char> spill_;                 // a line that spans reads
-    std::uint64_t base_ = 0; // the offset in the file of the buffer's first byte
+    std::uint64_t base_ = 0;               // the offset in the file of the buffer's first byte
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t stop_ = 0; // position of the first Ctrl+Z in the buffer, or end_

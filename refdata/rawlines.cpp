@@ -460,8 +460,8 @@ void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
         got = read(cutter);
     }
     // The room past the bytes read goes back, but for bytes others keep there.
-    const std::size_t used = std::max(
-        FileImageGap + got, share && !share->kept.empty() ? share->kept.back().second : 0);
+    const std::size_t used =
+        std::max(FileImageGap + got, share && !share->kept.empty() ? share->kept.back().second : 0);
     if (lines.block_->Capacity() - used >= ReadPiece)
         lines.block_->Resize(used);
     guard.done = true;

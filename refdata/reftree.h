@@ -214,8 +214,8 @@ private:
     std::vector<LongText> longTexts_; // in pre-order, which is their order in the image
     std::size_t longBytes_ = 0;
     std::shared_ptr<Storage> image_;
-    std::size_t imageSize_ = 0;                  // the room a new image is made with
-    std::size_t readOnlyEnd_ = FileImageGap;     // the image's bytes before this are compared
+    std::size_t imageSize_ = 0;              // the room a new image is made with
+    std::size_t readOnlyEnd_ = FileImageGap; // the image's bytes before this are compared
     // The text being gathered in the image, while pendingInImage_.
     bool pendingInImage_ = false;
     std::size_t pendingFrom_ = 0;
