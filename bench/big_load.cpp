@@ -2,7 +2,8 @@
 // fastest of a few: the first after the file was written can wait for the kernel to free huge
 // pages), how much memory the process needs for it at its peak, and the peak of a reload over
 // the loaded data, as Ctrl+R does it. Then a sparse file of 5 GiB whose few real lines come
-// before its hole: what a load of it keeps against what the tree and the raw line list hold.
+// before its hole: what a load of it keeps against what the tree and the raw line list hold, and
+// the peak of one whose hole is its last line.
 // Last, two files whose shape costs the most for their size, 256 MB each (the first argument
 // sets the megabytes): one made of line ends alone, every byte an empty raw line and the whole
 // file the tree's header line, and one single line: the peak of a load and of a reload over the
@@ -185,9 +186,14 @@ int main(int argc, char **argv)
     std::filesystem::remove(path);
 
     // Six real lines, three of them with a long description so that what they hold is well
-    // above the page and heap rounding, then a hole up to 5 GiB, which reads as NUL bytes.
-    std::optional<double> sparseKept;
-    {
+    // above the page and heap rounding, then a hole up to 5 GiB, which reads as NUL bytes: after
+    // the end marker, and as the last line, a verb's line of NULs that the tree's reader reads
+    // to its end. What a load keeps and its peak, against what the tree and the lines hold.
+    struct SparseMemory {
+        double kept = 0;
+        double peak = 0;
+    };
+    const auto sparseLoad = [&](bool endMarker) -> std::optional<SparseMemory> {
         const std::string sparse = dir->file("sparse.dat");
         std::size_t textBytes = 0;
         {
@@ -196,7 +202,8 @@ int main(int argc, char **argv)
             std::string text = "2.0 Sparse\r\n.Category\r\n";
             for (int verb = 0; verb < 3; ++verb)
                 text += "verb" + std::to_string(verb) + "(x)|" + description + "\r\n";
-            text += "EOF\r\n";
+            if (endMarker)
+                text += "EOF\r\n";
             out << text;
             textBytes = text.size();
         }
@@ -208,18 +215,29 @@ int main(int argc, char **argv)
         const std::size_t resident = ResidentBytes();
         ResetPeakResident();
         if (!Reload(tree, lines, sparse))
-            return 1;
+            return std::nullopt;
         const std::size_t top = PeakResidentBytes();
         TrimHeap();
         const std::size_t kept = ResidentBytes() - resident;
         const std::size_t held = HeldBytes(tree, lines, textBytes);
-        sparseKept = static_cast<double>(kept) / static_cast<double>(held);
-        std::printf("sparse file of %ju bytes, %zu of them text: %d nodes, %zu raw lines; keeps "
-                    "%.1f MB for the %.1f MB the tree and the lines hold (%.2f x), peak %.0f MB\n",
-                    SparseSize, textBytes, tree.Count(), lines.Count(),
-                    static_cast<double>(kept) / MB, static_cast<double>(held) / MB, *sparseKept,
-                    static_cast<double>(top - resident) / MB);
-    }
+        const SparseMemory memory{static_cast<double>(kept) / static_cast<double>(held),
+                                  static_cast<double>(top - resident) / static_cast<double>(held)};
+        std::printf("sparse file of %ju bytes, %zu of them text%s: %d nodes, %zu raw lines; keeps "
+                    "%.1f MB for the %.1f MB the tree and the lines hold (%.2f x), peak %.0f MB "
+                    "(%.2f x)\n",
+                    SparseSize, textBytes, endMarker ? ", then the end marker" : "", tree.Count(),
+                    lines.Count(), static_cast<double>(kept) / MB, static_cast<double>(held) / MB,
+                    memory.kept, static_cast<double>(top - resident) / MB, memory.peak);
+        std::filesystem::remove(sparse);
+        return memory;
+    };
+    const std::optional<SparseMemory> sparse = sparseLoad(true);
+    if (!sparse)
+        return 1;
+    const std::optional<SparseMemory> nulLine = sparseLoad(false);
+    if (!nulLine)
+        return 1;
+    const std::optional<double> sparseKept = sparse->kept;
 
     const std::size_t shapeSize = shapeMegabytes * 1'000'000;
     const std::optional<ShapeMemory> lineEnds =
@@ -233,6 +251,7 @@ int main(int argc, char **argv)
     return ReportTargets({
         {"reload_peak_ratio", reloadPeak, 1.5},
         {"sparse_kept_ratio", sparseKept, 1.1},
+        {"sparse_nul_line_peak_ratio", nulLine->peak, 1.5},
         {"line_ends_peak_ratio", part(lineEnds, &ShapeMemory::peak), 1.5},
         {"line_ends_kept_ratio", part(lineEnds, &ShapeMemory::kept), 1.5},
         {"line_ends_reload_peak_ratio", part(lineEnds, &ShapeMemory::reloadPeak), 1.5},

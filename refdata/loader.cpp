@@ -62,10 +62,15 @@ void LoadTree(ReferenceTree &tree, const std::string &path, const RawLines &prev
     LoadTreeInto(tree, path, &previous);
 }
 
+SharedImage ImageOf(ReferenceTree &tree)
+{
+    return {tree.Image(), tree.ImageRanges(),
+            [&tree](std::size_t from, std::size_t to) { tree.CopyOutOfImage(from, to); }};
+}
+
 void ReloadRawLines(RawLines &lines, const std::string &path, ReferenceTree &tree)
 {
-    SharedImage share{tree.Image(), tree.ImageRanges(),
-                      [&tree](std::size_t from, std::size_t to) { tree.CopyOutOfImage(from, to); }};
+    SharedImage share = ImageOf(tree);
     ReloadRawLines(lines, path, &share);
 }
 

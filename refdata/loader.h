@@ -7,6 +7,7 @@ namespace dravel {
 class ByteSource;
 class RawLines;
 class ReferenceTree;
+struct SharedImage;
 
 // Rebuilds tree from the data file at path. On failure (Failure carries the message) the tree
 // holds what was built before it and the root is not expanded; the file is always closed.
@@ -19,6 +20,8 @@ void LoadTree(ReferenceTree &tree, const std::string &path, const RawLines &prev
 // Reloads lines from the file at path into the file image of tree, loaded from it just before,
 // so that the bytes of the tree's long texts are held once. A failure leaves tree as it was.
 void ReloadRawLines(RawLines &lines, const std::string &path, ReferenceTree &tree);
+// The file image of tree as a raw line list's read takes it (see SharedImage).
+SharedImage ImageOf(ReferenceTree &tree);
 
 // Builds the tree from bytes read from source, then closes source and expands the root by one
 // level. Expects an empty tree.

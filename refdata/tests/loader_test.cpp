@@ -192,8 +192,8 @@ Reloaded Reload(ReferenceTree &tree, RawLines &lines, const std::string &path)
     bool linesRead = false;
     Reloaded reloaded;
     try {
-        LoadTree(tree, path);
-        ReloadRawLines(lines, path);
+        LoadTree(tree, path, lines);
+        ReloadRawLines(lines, path, tree);
         linesRead = true;
     } catch (const Failure &failure) {
         reloaded.failure = failure.what();
@@ -269,6 +269,64 @@ TEST(Reload, TreeFirstThenRawLinesAndFailuresLeaveTheRightState)
     EXPECT_EQ(tree.Text(0), "Dravel File vnew");
     EXPECT_EQ(lines.Count(), 4u);
     EXPECT_EQ(test::OpenFileCount(), openFiles);
+}
+
+// The kept text of a long line lies in the very bytes the raw line list holds, also after a
+// reload of the unchanged file; a file changed meanwhile, between the tree's read and the raw
+// lines' or since the last reload, gives each its own bytes, as read.
+TEST(Reload, ALongLineIsHeldOnce)
+{
+    const auto file = [](char c) {
+        const std::string run(70'000, c);
+        return run + "\r\n..." + run + "\r\n" + run + "(x)|d\r\n.a." + run + "\r\nEOF\r\n";
+    };
+    const auto tree = [](char c) {
+        const std::string run(70'000, c);
+        return "R+Dravel File v" + run + "\n  C " + run + "\n    V " + run + "\n  C a" + run + "\n";
+    };
+    test::TempDir dir;
+    const std::string path = dir.write("dravel.dat", file('h'));
+    ReferenceTree loaded;
+    RawLines lines;
+    // The root's text after its prefix, the first category's and the verb's name.
+    const auto shared = [&] {
+        return loaded.Text(0).data() + 13 == lines.At(0).data() &&
+               loaded.Text(1).data() == lines.At(1).data() + 3 &&
+               loaded.Text(2).data() == lines.At(2).data();
+    };
+    for (int reload = 0; reload < 2; ++reload) {
+        EXPECT_EQ(Reload(loaded, lines, path).failure, std::nullopt);
+        EXPECT_EQ(Dump(loaded), tree('h'));
+        EXPECT_TRUE(shared());
+    }
+
+    // Changed after the tree was read: the tree keeps the bytes it read.
+    LoadTree(loaded, path, lines);
+    dir.write("dravel.dat", file('j'));
+    ReloadRawLines(lines, path, loaded);
+    EXPECT_EQ(Dump(loaded), tree('h'));
+    EXPECT_EQ(lines.At(0), std::string(70'000, 'j'));
+    EXPECT_FALSE(shared());
+
+    // Changed since the last reload: the lines keep theirs while the tree reads the new bytes.
+    dir.write("dravel.dat", file('k'));
+    LoadTree(loaded, path, lines);
+    EXPECT_EQ(Dump(loaded), tree('k'));
+    EXPECT_EQ(lines.At(0), std::string(70'000, 'j'));
+    ReloadRawLines(lines, path, loaded);
+    EXPECT_EQ(lines.At(2), std::string(70'000, 'k') + "(x)|d");
+    EXPECT_EQ(Reload(loaded, lines, path).failure, std::nullopt);
+    EXPECT_TRUE(shared());
+
+    // The raw lines' read fails part-way: the tree keeps its texts, the list is empty.
+    test::MemorySource failing(file('k'), test::MemorySource::Pieces(1000),
+                               {.readFailsAt = 100'000});
+    SharedImage image = ImageOf(loaded);
+    EXPECT_EQ(test::FailureMessage(
+                  [&] { ReadRawLines(lines, failing, file('k').size(), std::nullopt, &image); }),
+              "I/O error 5");
+    EXPECT_EQ(Dump(loaded), tree('k'));
+    EXPECT_EQ(lines.Count(), 0u);
 }
 
 // The texts show as UTF-8 when every byte that can reach the screen is UTF-8: the raw lines (the

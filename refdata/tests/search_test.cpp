@@ -1,5 +1,8 @@
+#include "refdata/loader.h"
 #include "refdata/reftree.h"
 #include "refdata/search.h"
+
+#include "memorysource.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,34 @@ TEST(FindNode, FoldsOnlyAToZAndWalksInPreOrder)
 
 // Long runs of one letter, where trying every position with the whole search text would take
 // the text's length times the search text's: the rules stay those of the short texts.
+// Long texts lie outside the pool of texts: the search still goes through every node in
+// pre-order, and no match runs from one text into the next.
+TEST(FindNode, SearchesLongTextsInTurn)
+{
+    const std::string a(70'000, 'a'), b(70'000, 'b');
+    test::MemorySource source("h\r\n.Cat\r\n" + a + "x(1)\r\nab(2)\r\n" + b + "(3)\r\n.ya" + b +
+                                  "\r\nbc(4)\r\nEOF\r\n",
+                              test::MemorySource::Pieces(5000));
+    ReferenceTree tree;
+    LoadTree(tree, source);
+    ASSERT_EQ(tree.Count(), 7);
+    ASSERT_EQ(tree.Text(2).size(), a.size() + 1);
+    ASSERT_EQ(tree.TextBegin(2), tree.TextEnd(2)); // kept outside the pool
+    struct Case {
+        std::string_view needle;
+        int start;
+        int expected;
+    };
+    constexpr int None = ReferenceTree::NoNode;
+    constexpr Case cases[] = {
+        {"AX", 0, 2},     {"ab", 0, 3},     {"ab", 4, 5},     {"bb", 0, 4},
+        {"bb", 5, 5},     {"yab", 0, 5},    {"abb", 0, 5},    {"bc", 0, 6},
+        {"bbb", 6, None}, {"xab", 0, None}, {"bya", 0, None}, {"h", 3, None},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FindNode(tree, c.needle, c.start), c.expected) << c.needle << " from " << c.start;
+}
+
 TEST(FindNode, LongRunsOfOneLetter)
 {
     const std::string run(200'000, 'a');
