@@ -43,7 +43,9 @@ void LoadTreeInto(ReferenceTree &tree, const std::string &path, const RawLines *
         size = file.Size();
     } catch (const std::bad_alloc &) {
     }
-    if (previous)
+    // The last load's image is shared only while no other tree keeps texts in it: the tree
+    // writes in the parts the lines do not read.
+    if (previous && previous->Image().use_count() == 1)
         tree.UseImage(previous->Image(), previous->ImageTextEnd(), size);
     else
         tree.UseImage(nullptr, 0, size);
