@@ -108,6 +108,35 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
     const std::vector<std::string_view> expected = PlainSplit(bytes);
     if (lines.Count() != expected.size() || wide.Count() != expected.size())
         __builtin_trap();
+    // Every node's text back to back, node's ending at ends[node].
+    const auto textsOf = [&](std::vector<std::size_t> &ends) {
+        std::string all;
+        ends.clear();
+        for (int i = 0; i < tree.Count(); ++i) {
+            all += tree.Text(i);
+            ends.push_back(all.size());
+        }
+        return all;
+    };
+    std::vector<std::size_t> ends;
+    std::string texts = textsOf(ends);
+    // The raw lines read into the tree's file image, as a reload reads them: the same lines,
+    // and the tree's texts as they were.
+    {
+        test::MemorySource rawSource{std::string(bytes), piece};
+        SharedImage image = ImageOf(tree);
+        RawLines shared;
+        ReadRawLines(shared, rawSource, bytes.size(), std::nullopt, &image);
+        std::size_t i = 0;
+        shared.FindFirst([&](std::string_view line) {
+            if (i >= expected.size() || line != expected[i++])
+                __builtin_trap();
+            return false;
+        });
+        std::vector<std::size_t> endsAfter;
+        if (i != expected.size() || textsOf(endsAfter) != texts)
+            __builtin_trap();
+    }
     // Every line walked in order; by index, a spread of them (each may read the bytes of a group
     // of short lines): all of a small file, the first and last lines of every 16th group and
     // every 997th line of a large one.
@@ -188,12 +217,6 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
     // the texts and the needle, each text walked by Knuth, Morris and Pratt's walk, so that long
     // inputs cannot make the check itself slow. A later start whose node an earlier start's
     // answer lies past has that answer too, so the walks together pass each node about once.
-    std::string texts;
-    std::vector<std::size_t> ends;
-    for (int i = 0; i < tree.Count(); ++i) {
-        texts += tree.Text(i);
-        ends.push_back(texts.size());
-    }
     std::transform(texts.begin(), texts.end(), texts.begin(), FoldByte);
     for (const std::string_view needle : needles) {
         std::string folded(needle);

@@ -147,7 +147,8 @@ void ReferenceTree::AppendPendingAt(std::string_view piece, std::uint64_t at)
         throw Failure("Unable to insert an item");
     const std::size_t offset = FileImageGap + static_cast<std::size_t>(at);
     if (pendingInImage_) {
-        if (offset == pendingTo_ && PutInImage(piece, offset)) {
+        if (offset == pendingTo_ &&
+            (PutInImage(piece, offset) || (LeavePreviousImage() && PutInImage(piece, offset)))) {
             pendingTo_ = offset + piece.size();
             return;
         }
@@ -166,7 +167,8 @@ void ReferenceTree::AppendPendingAt(std::string_view piece, std::uint64_t at)
     pool_.Append(piece.data(), piece.size());
     const std::size_t size = inPool + piece.size();
     if (runContiguous_ && size >= LongTextMin) {
-        if (PutInImage({pool_.Data() + Texts().size(), size}, runFrom_)) {
+        const std::string_view run(pool_.Data() + Texts().size(), size);
+        if (PutInImage(run, runFrom_) || (LeavePreviousImage() && PutInImage(run, runFrom_))) {
             pool_.Truncate(Texts().size());
             pendingInImage_ = true;
             pendingFrom_ = runFrom_;
@@ -204,6 +206,25 @@ bool ReferenceTree::PutInImage(std::string_view piece, std::size_t offset)
     const std::string_view rest = piece.substr(compareTo - offset);
     if (!image_->Mapped() || std::memcmp(bytes + compareTo, rest.data(), rest.size()) != 0)
         std::memcpy(bytes + compareTo, rest.data(), rest.size());
+    return true;
+}
+
+// The file differs from the last load's image that the texts are compared with: while no text
+// of this load lies in it, the load goes on in an image of its own, so that the raw lines read
+// next can take it (the last load's lines keep theirs until then). False when one does.
+bool ReferenceTree::LeavePreviousImage()
+{
+    if (!image_ || readOnlyEnd_ == FileImageGap ||
+        std::any_of(longTexts_.begin(), longTexts_.end(),
+                    [&](const LongText &t) { return t.bytes == image_; }))
+        return false;
+    auto own = std::make_shared<Storage>();
+    own->AllocateAligned(std::max(pendingInImage_ ? pendingTo_ : 0, FileImageGap + imageSize_));
+    if (pendingInImage_)
+        std::memcpy(own->Data() + pendingFrom_, image_->Data() + pendingFrom_,
+                    pendingTo_ - pendingFrom_);
+    image_ = std::move(own);
+    readOnlyEnd_ = FileImageGap;
     return true;
 }
 

@@ -315,6 +315,7 @@ TEST(Reload, ALongLineIsHeldOnce)
     EXPECT_EQ(lines.At(0), std::string(70'000, 'j'));
     ReloadRawLines(lines, path, loaded);
     EXPECT_EQ(lines.At(2), std::string(70'000, 'k') + "(x)|d");
+    EXPECT_TRUE(shared());
     EXPECT_EQ(Reload(loaded, lines, path).failure, std::nullopt);
     EXPECT_TRUE(shared());
 
