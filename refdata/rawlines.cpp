@@ -266,11 +266,10 @@ std::size_t RawLines::RecordBytes() const
            wide_.starts.Size() * sizeof(std::uint64_t);
 }
 
-std::string_view RawLines::LineBetween(std::size_t start, std::size_t next) const
+std::string_view RawLines::LineBetween(const char *p, std::size_t start, std::size_t next)
 {
     // The line ends before the line end that next follows: a LF, a CR or a CR LF pair (a line
     // holds neither byte), or none at the end of the text.
-    const char *const p = Bytes();
     std::size_t end = next;
     if (end > start && p[end - 1] == '\n')
         --end;
@@ -279,16 +278,14 @@ std::string_view RawLines::LineBetween(std::size_t start, std::size_t next) cons
     return {p + start, end - start};
 }
 
-std::string_view RawLines::LineFrom(std::size_t start) const
+std::string_view RawLines::LineFrom(const char *p, std::size_t start) const
 {
-    const char *const p = Bytes();
     const char *const end = FindLineEnd(p + start, p + textSize_);
     return {p + start, static_cast<std::size_t>(end - (p + start))};
 }
 
-std::size_t RawLines::StartAfter(std::string_view line) const
+std::size_t RawLines::StartAfter(const char *p, std::string_view line) const
 {
-    const char *const p = Bytes();
     auto next = static_cast<std::size_t>(line.data() + line.size() - p);
     if (next < textSize_ && p[next++] == '\r' && next < textSize_ && p[next] == '\n')
         ++next;
@@ -302,23 +299,24 @@ std::size_t RawLines::LinesOfGroupIn(const Record<Offset> &record, std::size_t g
     const std::size_t n = std::min(GroupLines, count_ - g * GroupLines);
     const Group<Offset> &group = record.groups[g];
     const std::size_t first = group.first;
+    const char *const p = Bytes();
     if (group.tag == EmptyByOne || group.tag == EmptyByTwo) {
         const std::size_t step = group.tag == EmptyByOne ? 1 : 2;
         for (std::size_t k = 0; k < n; ++k)
-            lines[k] = {Bytes() + first + k * step, 0};
+            lines[k] = {p + first + k * step, 0};
     } else if (group.tag == ShortLines) {
         std::size_t start = first;
         for (std::size_t k = 0; k < n; ++k) {
-            lines[k] = LineFrom(start);
+            lines[k] = LineFrom(p, start);
             if (k + 1 < n)
-                start = StartAfter(lines[k]);
+                start = StartAfter(p, lines[k]);
         }
     } else {
         const Offset *starts = record.starts.Data() + std::size_t(group.tag) * GroupLines;
         const std::size_t after =
             g + 1 < record.groups.Size() ? std::size_t(record.groups[g + 1].first) : textSize_;
         for (std::size_t k = 0; k < n; ++k)
-            lines[k] = LineBetween(starts[k], k + 1 < n ? std::size_t(starts[k + 1]) : after);
+            lines[k] = LineBetween(p, starts[k], k + 1 < n ? std::size_t(starts[k + 1]) : after);
     }
     return n;
 }
@@ -333,16 +331,17 @@ std::string_view RawLines::At(std::size_t index) const
 {
     const std::size_t g = index / GroupLines;
     const std::size_t k = index % GroupLines;
+    const char *const p = Bytes();
     const auto at = [&](const auto &record) -> std::string_view {
         const auto &group = record.groups[g];
         const std::size_t first = group.first;
         if (group.tag == EmptyByOne || group.tag == EmptyByTwo)
-            return {Bytes() + first + k * (group.tag == EmptyByOne ? 1 : 2), 0};
+            return {p + first + k * (group.tag == EmptyByOne ? 1 : 2), 0};
         if (group.tag == ShortLines) {
             std::size_t start = first;
             for (std::size_t i = 0; i < k; ++i)
-                start = StartAfter(LineFrom(start));
-            return LineFrom(start);
+                start = StartAfter(p, LineFrom(p, start));
+            return LineFrom(p, start);
         }
         const auto *starts = record.starts.Data() + std::size_t(group.tag) * GroupLines;
         const std::size_t n = std::min(GroupLines, count_ - g * GroupLines);
@@ -350,7 +349,7 @@ std::string_view RawLines::At(std::size_t index) const
                                   : g + 1 < record.groups.Size()
                                       ? std::size_t(record.groups[g + 1].first)
                                       : textSize_;
-        return LineBetween(starts[k], after);
+        return LineBetween(p, starts[k], after);
     };
     return width_ == LineEntryWidth::Compact ? at(compact_) : at(wide_);
 }

@@ -109,12 +109,12 @@ private:
     std::size_t LinesOfGroupIn(const Record<Offset> &record, std::size_t g,
                                std::string_view *lines) const;
     // The line that starts at start, whose successor starts at next (or which ends the text
-    // there).
-    std::string_view LineBetween(std::size_t start, std::size_t next) const;
+    // there); p is Bytes(), fetched once for the lines a call reads.
+    static std::string_view LineBetween(const char *p, std::size_t start, std::size_t next);
     // The line that starts at start, read up to its line end.
-    std::string_view LineFrom(std::size_t start) const;
+    std::string_view LineFrom(const char *p, std::size_t start) const;
     // Where the line after line, a line of the list, begins.
-    std::size_t StartAfter(std::string_view line) const;
+    std::size_t StartAfter(const char *p, std::string_view line) const;
 
     // The file's bytes, from FileImageGap on in block_.
     const char *Bytes() const { return block_ ? block_->Data() + FileImageGap : nullptr; }
