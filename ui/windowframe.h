@@ -32,6 +32,9 @@ namespace dravel {
 // maximised). So:
 //   - before the first map the frame is asked for (_NET_REQUEST_FRAME_EXTENTS, EWMH 1.4), where
 //     the window manager answers that, so that even the first placement is by the outer frame;
+//     and the first map waits until the window manager no longer manages a window of the same
+//     id (that of a program that has just ended; X hands its ids on to the next), whose end
+//     would wipe the new window's state (mutter, openbox and xfwm4 did, on a busy machine);
 //   - a placement asked for while the frame is not known is applied again, whole, once it is
 //     (the wait: FrameSteps of StepInterval);
 //   - and then held for a while against the window manager's late placement: a window found
@@ -69,8 +72,8 @@ public:
     virtual bool CanPosition() const = 0;
 
     // Asks the window manager for the frame it will put around the window, before the window is
-    // mapped; returns once it is reported or after a short while. Nothing where it cannot be
-    // asked.
+    // mapped; returns once it is reported or after a short while (and once the window manager
+    // has let go of an earlier window of the same id). Nothing where it cannot be asked.
     virtual void RequestFrame() = 0;
     // Through Qt: the outer frame's top-left corner at frame and the client area at client's
     // size, for a window whose frame is not known yet.

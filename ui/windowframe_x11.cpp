@@ -79,6 +79,22 @@ bool Supported(xcb_connection_t *connection, xcb_atom_t hint)
 // the window managers tried answer within a few milliseconds.
 constexpr auto FrameAnswerWait = std::chrono::milliseconds(200);
 constexpr auto FrameAnswerPoll = std::chrono::milliseconds(2);
+// How long the first show waits at most for the window manager to let go of an ended program's
+// window that had this window's id (mutter let go a quarter of a second after the new program
+// had started, on two busy processors).
+constexpr auto EarlierWindowWait = std::chrono::seconds(3);
+constexpr auto EarlierWindowPoll = std::chrono::milliseconds(5);
+
+// Whether the window manager lists window among the windows it manages (_NET_CLIENT_LIST).
+bool Managed(xcb_connection_t *connection, xcb_window_t window)
+{
+    static const xcb_atom_t clients = AtomOf(connection, "_NET_CLIENT_LIST");
+    for (const std::uint32_t listed :
+         Values(connection, Root(connection), clients, XCB_ATOM_WINDOW))
+        if (listed == window)
+            return true;
+    return false;
+}
 
 class X11FrameSource final : public WidgetFrameSource {
 public:
@@ -137,6 +153,14 @@ public:
         if (request == XCB_ATOM_NONE || !Supported(connection, request))
             return;
         window_.winId(); // the native window, not mapped yet
+        // The X server gives a program the ids of one that has just ended, and a window manager
+        // that has not yet seen that program's window go lists it still, under this window's
+        // id. When it lets go of it, it wipes the state of a window by that id (EWMH: a window
+        // withdrawn loses its _NET_WM_STATE), and a window mapped maximised or on top before
+        // then comes up as neither. So the first map waits for that window to be let go of.
+        const auto released = std::chrono::steady_clock::now() + EarlierWindowWait;
+        while (Managed(connection, Id()) && std::chrono::steady_clock::now() < released)
+            std::this_thread::sleep_for(EarlierWindowPoll);
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;

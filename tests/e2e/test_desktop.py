@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The window under each desktop's window manager: on top and focused, its stored frame applied
-exactly start after start, the first show and a maximised start restored centred, the dialogs
-centred by their outer frame, a stored position at or beyond the end of what X can place, a move
-by the user right after the start kept, and with two screens the second one used.
+exactly start after start, the first show and a maximised start restored centred, a start right
+after the end of the one before maximised and on top, the dialogs centred by their outer frame,
+a stored position at or beyond the end of what X can place, a move by the user right after the
+start kept, and with two screens the second one used.
 
 CMake runs this file once for each kind of session (openbox, mutter, kwin_x11, xfwm4, and mutter
 and kwin_wayland, also with two outputs, as Wayland compositors with XWayland), one at a time,
@@ -11,6 +12,7 @@ stored values and the screen's centre to a pixel."""
 
 import os
 import re
+import signal
 import sys
 import time
 
@@ -123,6 +125,36 @@ class DesktopTest(DravelTestCase):
         wait_for(lambda: not any(s in session.net_wm_state(dravel.window) for s in maximised),
                  10, "the window restored")
         self.wait_centred(dravel.window, "the restored window")
+        dravel.close()
+
+    def test_start_right_after_an_end_keeps_its_state(self):
+        """A start while the window manager has not yet seen the program before it end: the X
+        server gives the new program the ended one's ids, so the window manager still lists a
+        window under the new window's id, and when it lets go of it it wipes the state of a
+        window by that id. The new window comes up maximised and on top all the same. (The
+        window manager is held stopped meanwhile; the nested compositors are not.)"""
+        session = self.session
+        if session.window_manager is None:
+            self.skipTest("a window manager inside the compositor")
+        maximised = ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
+        settings = dict(PLACEMENT, MF_Maximized="1")
+        dravel = self.dravel(data=fixture("basic.dat"), settings=settings).start()
+        wait_for(lambda: all(s in session.net_wm_state(dravel.window) for s in maximised), 10,
+                 "the first window maximised")
+        earlier = dravel.window
+        os.kill(session.window_manager.pid, signal.SIGSTOP)
+        try:
+            dravel.stop()
+            dravel.write_settings(settings)
+            dravel.start(expect_window=False)
+            time.sleep(1)  # the new program shows its window, or waits for the window manager
+        finally:
+            os.kill(session.window_manager.pid, signal.SIGCONT)
+        dravel.find_window()
+        self.assertEqual(dravel.window, earlier, "the new window's id, the ended window's")
+        wait_for(lambda: all(s in session.net_wm_state(dravel.window)
+                             for s in maximised + (ABOVE,)), 10,
+                 "the new window maximised and on top")
         dravel.close()
 
     def test_dialogs_centred_by_their_frame(self):

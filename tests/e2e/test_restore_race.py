@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """A window that started maximised, restored by the user, start after start on two busy
-processors: each time its outer frame comes back centred on the screen. The window manager may
-finish its own restore after Dravel's centring (mutter did, on two cores with four busy loops),
-and it puts the window back where it had it before it was maximised; that place must be
-centred by the frame too.
+processors: each time it comes up maximised, and its outer frame comes back centred on the
+screen. The window manager may finish its own restore after Dravel's centring (mutter did, on
+two cores with four busy loops), and it puts the window back where it had it before it was
+maximised; that place must be centred by the frame too. And it may still be letting go of the
+window of the start before, whose id the new window has, as the new one maps (see
+test_desktop.py's start right after an end).
 
 The whole session (X server, window manager, program) runs on two processors beside four busy
-loops, for at most DRAVEL_RACE_SECONDS (default 40) or DRAVEL_RACE_RUNS starts (default 30).
-A start that does not come up maximised at all (seen in about one start in a hundred here) is
-counted and printed apart. CMake runs it under mutter."""
+loops, for at most DRAVEL_RACE_SECONDS (default 40) or DRAVEL_RACE_RUNS starts (default 30);
+the processors are the first two this test may use, or those DRAVEL_RACE_CPUS lists ("4,5").
+CMake runs it under mutter."""
 
 import os
 import sys
@@ -22,8 +24,9 @@ RUNS = int(os.environ.get("DRAVEL_RACE_RUNS", "30"))
 MAXIMISED = ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
 
 # Two processors for everything this test starts, as on the smallest CI machine.
-_cpus = sorted(os.sched_getaffinity(0))
-os.sched_setaffinity(0, set(_cpus[:2]))
+_cpus = os.environ.get("DRAVEL_RACE_CPUS")
+os.sched_setaffinity(0, {int(c) for c in _cpus.split(",")} if _cpus
+                     else set(sorted(os.sched_getaffinity(0))[:2]))
 
 
 class RestoreRaceTest(DravelTestCase):
@@ -44,8 +47,7 @@ class RestoreRaceTest(DravelTestCase):
                 wait_for(lambda: all(s in session.net_wm_state(dravel.window)
                                      for s in MAXIMISED), 10, "the window maximised")
             except TestFailure:
-                # Seen now and then on this machine under this load: the window comes up not
-                # maximised. A fault of its own, counted and shown, not the race this measures.
+                # Counted, and the starts go on, so that the run tells how often.
                 unmaximised += 1
                 dravel.stop()
                 continue
@@ -64,6 +66,8 @@ class RestoreRaceTest(DravelTestCase):
         print(f"restores off the centre: {len(off)} of {runs} {off}; starts not maximised: "
               f"{unmaximised}", flush=True)
         self.assertGreater(runs, 0)
+        self.assertEqual(unmaximised, 0, f"{unmaximised} of {runs + unmaximised} starts never "
+                         "came up maximised")
         self.assertEqual(off, [], f"{len(off)} of {runs} restored windows off the centre")
 
 

@@ -32,6 +32,9 @@ class Session:
     TOOLS = {"dbus-daemon": "dbus", "dbus-send": "dbus"}
     BUS_TOOLS = ("dbus-daemon", "dbus-send")
     QT_PLATFORM = None
+    # The window manager's process, where it runs on its own beside the X server (not as a part
+    # of the compositor that serves the display).
+    window_manager = None
 
     def __init__(self, root, accessibility=True):
         self.root = root
@@ -293,7 +296,7 @@ class XvfbSession(XSession):
             raise
 
     def start_window_manager(self):
-        self.procs.spawn("openbox", ["openbox", "--sm-disable"], self.env)
+        self.window_manager = self.procs.spawn("openbox", ["openbox", "--sm-disable"], self.env)
         self.wait_for_window_manager()
         # In a fresh server the first of openbox's key bindings pressed is now and then lost
         # (Alt+F4 on the session's first window left it open in about one session in twelve,
@@ -313,7 +316,8 @@ class MutterX11Session(XvfbSession):
     WM = "mutter"
 
     def start_window_manager(self):
-        self.procs.spawn("mutter", ["mutter", "--x11", "--replace", "--sm-disable"], self.env)
+        self.window_manager = self.procs.spawn(
+            "mutter", ["mutter", "--x11", "--replace", "--sm-disable"], self.env)
         self.wait_for_window_manager()
 
 
@@ -328,7 +332,7 @@ class KWinX11Session(XvfbSession):
     def start_window_manager(self):
         env = dict(self.env, QT_QPA_PLATFORM="xcb", KDE_FULL_SESSION="true",
                    XDG_CURRENT_DESKTOP="KDE")
-        self.procs.spawn("kwin", ["kwin_x11", "--replace"], env)
+        self.window_manager = self.procs.spawn("kwin", ["kwin_x11", "--replace"], env)
         self.wait_for_window_manager()
         # Alt+F4 works once kwin has handed its shortcuts to kglobalaccel.
         wait_for(lambda: "kwin" in self.run(
@@ -345,7 +349,8 @@ class Xfwm4Session(XvfbSession):
     WM = "xfwm4"
 
     def start_window_manager(self):
-        self.procs.spawn("xfwm4", ["xfwm4", "--replace", "--sm-client-disable"], self.env)
+        self.window_manager = self.procs.spawn(
+            "xfwm4", ["xfwm4", "--replace", "--sm-client-disable"], self.env)
         self.wait_for_window_manager()
 
 
