@@ -56,7 +56,14 @@ class RestoreRaceTest(DravelTestCase):
                         "remove,maximized_vert,maximized_horz")
             wait_for(lambda: not any(s in session.net_wm_state(dravel.window)
                                      for s in MAXIMISED), 20, "the window restored")
-            # Long enough for any late restore of the window manager's, and for the hold.
+            # Centred once the window manager has done what Dravel asked (under this load mutter
+            # was seen to take 1.6 s for it), and still there 1.5 s later, after any late restore
+            # of the window manager's own and the hold.
+            try:
+                wait_for(lambda: near(centred_offsets(session.frame_geometry(dravel.window)),
+                                      (0, 0)), 10, "the restored window centred")
+            except TestFailure:
+                pass
             time.sleep(1.5)
             frame = session.frame_geometry(dravel.window)
             if not near(centred_offsets(frame), (0, 0)):
