@@ -62,7 +62,8 @@ scripts/windows-msi.sh "$downloads" >/dev/null
 scripts/source-tarball.sh "$downloads" >/dev/null
 tests/e2e/wine_downloads.py "$dir/bin/window_probe.exe" "$downloads"/dravel-*-windows-x86_64.zip \
     "$downloads"/dravel-*-windows-x86_64.msi
-# The zip's dravel.exe passes the smoke test too, unpacked as it is downloaded.
+# The zip's dravel.exe passes the smoke test too, unpacked as it is downloaded (the installed
+# one passed its checks inside wine_downloads.py, on the desktop, before the uninstall).
 unpacked=$WINEPREFIX-unpacked
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
     "$downloads"/dravel-*-windows-x86_64.zip "$unpacked"

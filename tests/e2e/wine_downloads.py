@@ -2,9 +2,10 @@
 """Both Windows downloads tried as a user would, on wine's desktop with a task bar: the zip
 unpacked and its dravel.exe started; the MSI installed (msiexec /i /qn) and Dravel started from
 its Start-menu shortcut. Each shows its tree, keeps one task-bar entry "Dravel", and stores its
-placement when closed; then it is removed (the folder deleted, the MSI uninstalled with msiexec
-/x /qn) and nothing of it is left but the settings key. Before that, a newer MSI of the same
-upgrade code replaces the installed one.
+placement when closed; the installed one, started from the shortcut again, passes the smoke
+test's checks (tests/e2e/wine_smoke.py's) on the desktop too. Then each is removed (the folder
+deleted, the MSI uninstalled with msiexec /x /qn) and nothing of it is left but the settings
+key. Before that, a newer MSI of the same upgrade code replaces the installed one.
 
 Usage: wine_downloads.py [--display-from N] [--keep] [--shots DIR] <window_probe.exe> <zip> <msi>
 
@@ -26,8 +27,9 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import TestFailure, check, check_equal  # noqa: E402
-from harness.wine import (DesktopDravel, desktop_check_main, search_shows_a_verb,  # noqa: E402
-                          shot, windows_path)
+from harness.wine import (DesktopDravel, DesktopKeysDravel, desktop_check_main,  # noqa: E402
+                          search_shows_a_verb, shot, windows_path)
+import wine_smoke  # noqa: E402
 
 PLACEMENT = ["MF_Height", "MF_Left", "MF_Maximized", "MF_Top", "MF_Width"]
 UNINSTALL = r"Software\Microsoft\Windows\CurrentVersion\Uninstall"
@@ -95,6 +97,13 @@ def newer_installer(msi, work):
     return newer
 
 
+def shot_path(directory, name):
+    if not directory:
+        return None
+    os.makedirs(directory, exist_ok=True)
+    return os.path.join(directory, name)
+
+
 def start_menu_shot(desktop, directory):
     """The Start menu opened from the task bar, with Programs > Dravel."""
     if not directory:
@@ -107,7 +116,7 @@ def start_menu_shot(desktop, directory):
     session.run("xdotool", "mousemove", "--sync", str(x + 60), str(y + 630))
     time.sleep(1)
     shot(desktop, directory, "wine-start-menu.png")
-    session.key("Escape")
+    session.key("Escape", "Escape")  # the submenu, then the menu
     session.run("xdotool", "mousemove", "0", "0")
 
 
@@ -131,6 +140,13 @@ def try_msi(desktop, msi, home, work, shots):
     check_equal([e.title for e in desktop.entries()], ["Dravel"], "msi: the task bar's entries")
     search_shows_a_verb(desktop, dravel)
     dravel.close_from_entry()
+    # The smoke test's checks, on the installed program started from the shortcut again: a
+    # first run (its tree, the prompt, the About box and its link's tooltip, Alt+F4 storing
+    # texts), then a start with a number stored where a text belongs.
+    smoke = DesktopKeysDravel(desktop, windows_path(shortcut, desktop.prefix))
+    desktop.delete_settings()
+    wine_smoke.first_start(desktop.session, smoke, shot_path(shots, "wine-msi-smoke.png"))
+    wine_smoke.wrong_type_start(desktop.session, smoke)
 
     # A newer installer of the same upgrade code replaces this one.
     newer = newer_installer(msi, work)

@@ -8,6 +8,10 @@ error report at the next start.
 
 Usage: wine_smoke.py [--display-from N] [--keep] <dravel.exe> [screenshot.png]
 
+The checks (first_start, wrong_type_start) take the program as a `WineDravel`, or as a
+`DesktopKeysDravel` on wine's desktop (tests/e2e/wine_downloads.py runs them so on the installed
+program).
+
 Runs in $WINEPREFIX, which the caller makes (a prefix of its own, never the user's, given the
 screen of scripts/wine-look.sh); the X display is the first free one from N on, upward (default
 $DRAVEL_WINE_DISPLAY_FROM, else 70).
@@ -28,14 +32,6 @@ from harness.wine import WineDravel, wine_session  # noqa: E402
 NAMES = ("MF_Width", "MF_Height", "MF_Top", "MF_Left", "MF_Maximized")
 
 
-def dark_pixels(session, wid):
-    """The dark pixels (grey level up to 40 %) of the upper third of the window's client area,
-    below the menu bar: the tree's texts draw them on its light background, an empty tree none."""
-    _, _, width, height = session.client_geometry(wid)
-    pixels = session.gray_pixels(wid, 10, 30, width - 20, height // 3)
-    return sum(1 for level in pixels if level <= 102)
-
-
 def rgb_pixels(session, x, y, width, height):
     """The screen's pixels in the rectangle at (x, y), row by row: a list of (r, g, b)."""
     result = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
@@ -45,6 +41,15 @@ def rgb_pixels(session, x, y, width, height):
     check(result.returncode == 0 and len(data) == 3 * width * height,
           f"import gave {len(data)} bytes for the screen: {result.stderr.decode(errors='replace')}")
     return [tuple(data[i:i + 3]) for i in range(0, len(data), 3)]
+
+
+def dark_pixels(dravel, window):
+    """The dark pixels (grey level up to 40 %) of the upper third of the window's client area,
+    below the menu bar, as the screen shows them: the tree's texts draw them on its light
+    background, an empty tree none."""
+    x, y, width, height = dravel.client_area(window)
+    pixels = rgb_pixels(dravel.session, x + 10, y + 30, width - 20, height // 3)
+    return sum(1 for r, g, b in pixels if 0.299 * r + 0.587 * g + 0.114 * b <= 102)
 
 
 def system_colour(dravel, name):
@@ -60,7 +65,7 @@ def link_tooltip(session, dravel, about):
     """The link's tooltip as the screen shows it, with the mouse on the link (the About box's
     one pure blue text): mostly the system's tooltip background, written in its tooltip text
     colour, as Windows draws every program's tooltips."""
-    x, y, width, height = session.client_geometry(about)
+    x, y, width, height = dravel.client_area(about)
     pixels = rgb_pixels(session, x, y, width, height)
     blue = [i for i, pixel in enumerate(pixels) if pixel == (0, 0, 255)]
     check(len(blue) > 20, "no blue link text in the About box")
@@ -98,10 +103,10 @@ def first_start(session, dravel, screenshot):
     """The window, its tree, the prompt and the About box; Alt+F4 stores the placement."""
     dravel.start()
     main = dravel.window("Dravel", timeout=60)
-    session.activate(main)
+    dravel.activate(main)
     if screenshot:
-        session.screenshot(main, screenshot)
-    dark = wait_for(lambda: (lambda n: n if n >= 40 else 0)(dark_pixels(session, main)), 10,
+        dravel.screenshot(main, screenshot)
+    dark = wait_for(lambda: (lambda n: n if n >= 40 else 0)(dark_pixels(dravel, main)), 10,
                     "the tree to show its texts (40 dark pixels or more)")
     print(f"wine smoke: the tree draws {dark} dark pixels", flush=True)
 
@@ -136,7 +141,7 @@ def wrong_type_start(session, dravel):
                     "an error report titled Dravel at the second start")
 
     def area(wid):
-        _, _, width, height = session.client_geometry(wid)
+        _, _, width, height = dravel.client_area(wid)
         return width * height
 
     report = min(both, key=area)

@@ -258,6 +258,16 @@ class WineDravel(WinePrefix):
         self.session.activate(wid)
         self.session.key(*keys)
 
+    def activate(self, wid):
+        self.session.activate(wid)
+
+    def client_area(self, wid):
+        """Window wid's client area on the screen: (x, y, width, height)."""
+        return self.session.client_geometry(wid)
+
+    def screenshot(self, wid, path):
+        return self.session.screenshot(wid, path)
+
 
 # A visible top-level window as Windows has it (window_probe.exe's "windows"): its handle (hex
 # text), whether the task bar shows it, its owner's handle, its state (normal, minimised,
@@ -470,6 +480,71 @@ class DesktopDravel:
         """Closes Dravel from its task-bar entry and waits for its end."""
         self.desktop.command(self.entry.handle, "close")
         self.wait_end("the entry's Close to end the program")
+
+
+class DesktopKeysDravel:
+    """Dravel on wine's desktop, started from path (its dravel.exe or a shortcut to it), as the
+    checks that drive `WineDravel` by keys see it (tests/e2e/wine_smoke.py's): the same methods,
+    with the probe's window handles for the X windows and the screen inside the desktop's X
+    window. Keys go to the desktop's active window, which is the window they are meant for (the
+    program's newest one), as a user's keys do; the registry is the desktop's prefix's."""
+
+    # What wine draws around a window's client area on the desktop (its frame, and the caption
+    # above): GetWindowRect's bounds less these are the client area.
+    FRAME, CAPTION = 4, 19
+
+    def __init__(self, desktop, path):
+        self.desktop = desktop
+        self.session = desktop.session
+        self.path = path
+        self.dravel = None
+
+    def wine(self, *argv, **options):
+        return self.desktop.wine(*argv, **options)
+
+    def settings(self):
+        return self.desktop.settings()
+
+    def set_setting(self, name, kind, data):
+        self.desktop.set_setting(name, kind, data)
+
+    def start(self):
+        self.dravel = DesktopDravel.open(self.desktop, self.path)
+        return self
+
+    def windows(self, title):
+        """Its windows titled title, as Windows has them (the application window, which holds
+        the task-bar entry and has no size, left out)."""
+        return [w.handle for w in self.desktop.windows()
+                if w.title == title and w.bounds[2] > 1 and w.bounds[3] > 1]
+
+    def window(self, title, timeout=20.0):
+        return wait_for(lambda: next(iter(self.windows(title)), None), timeout,
+                        f"a window titled {title!r} on wine's desktop", interval=0.2)
+
+    def no_window(self, title, timeout=20.0):
+        wait_for(lambda: not self.windows(title), timeout,
+                 f"no window titled {title!r} on wine's desktop", interval=0.2)
+
+    def keys_to(self, handle, *keys):
+        self.desktop.keys(*keys)
+
+    def activate(self, handle):
+        self.session.activate(self.desktop.window_id())
+
+    def client_area(self, handle):
+        window = self.desktop.window(handle)
+        check(window is not None, f"window {handle} is not on wine's desktop")
+        x, y, _, _ = self.session.client_geometry(self.desktop.window_id())
+        left, top, width, height = window.bounds
+        return (x + left + self.FRAME, y + top + self.FRAME + self.CAPTION,
+                width - 2 * self.FRAME, height - 2 * self.FRAME - self.CAPTION)
+
+    def screenshot(self, handle, path):
+        return self.desktop.screenshot(path)
+
+    def wait_end(self, timeout=30.0, what="the program to end"):
+        return self.dravel.wait_end(what, timeout)
 
 
 # -- what the checks on wine's desktop share --
