@@ -166,8 +166,8 @@ class WinePrefix:
         except subprocess.TimeoutExpired:
             raise TestFailure(f"wine {' '.join(argv)} did not end within {timeout:g} s") from None
         if check_status and result.returncode != 0:
-            raise TestFailure(f"wine {' '.join(argv)} failed ({result.returncode}): "
-                              f"{result.stderr.decode(errors='replace').strip()}")
+            said = (result.stderr + result.stdout).decode(errors="replace").strip()
+            raise TestFailure(f"wine {' '.join(argv)} failed ({result.returncode}): {said}")
         return result.stdout.decode(errors="replace").replace("\r", "")
 
     def has_key(self, key):
