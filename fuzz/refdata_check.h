@@ -109,17 +109,12 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
     if (lines.Count() != expected.size() || wide.Count() != expected.size())
         __builtin_trap();
     // Every node's text back to back, node's ending at ends[node].
-    const auto textsOf = [&](std::vector<std::size_t> &ends) {
-        std::string all;
-        ends.clear();
-        for (int i = 0; i < tree.Count(); ++i) {
-            all += tree.Text(i);
-            ends.push_back(all.size());
-        }
-        return all;
-    };
+    std::string texts;
     std::vector<std::size_t> ends;
-    std::string texts = textsOf(ends);
+    for (int i = 0; i < tree.Count(); ++i) {
+        texts += tree.Text(i);
+        ends.push_back(texts.size());
+    }
     // The raw lines read into the tree's file image, as a reload reads them: the same lines,
     // and the tree's texts as they were.
     {
@@ -133,9 +128,14 @@ inline void CheckDataFile(std::string_view bytes, test::MemorySource::PieceSize 
                 __builtin_trap();
             return false;
         });
-        std::vector<std::size_t> endsAfter;
-        if (i != expected.size() || textsOf(endsAfter) != texts)
+        if (i != expected.size())
             __builtin_trap();
+        for (int node = 0; node < tree.Count(); ++node) {
+            const auto n = static_cast<std::size_t>(node);
+            const std::size_t begin = n == 0 ? 0 : ends[n - 1];
+            if (tree.Text(node) != std::string_view(texts).substr(begin, ends[n] - begin))
+                __builtin_trap();
+        }
     }
     // Every line walked in order; by index, a spread of them (each may read the bytes of a group
     // of short lines): all of a small file, the first and last lines of every 16th group and

@@ -394,7 +394,11 @@ void ReadRawLines(RawLines &lines, ByteSource &source, std::size_t size,
     const auto place = [&](const char *from, std::size_t at, std::size_t n) {
         char *const to = lines.block_->Data() + FileImageGap;
         std::size_t p = at;
-        for (auto it = kept.begin(); p < at + n;) {
+        auto it =
+            std::upper_bound(kept.begin(), kept.end(), at, [](std::size_t offset, const auto &run) {
+                return offset < run.second;
+            });
+        while (p < at + n) {
             while (it != kept.end() && it->second <= p)
                 ++it;
             const std::size_t stop = it == kept.end() ? at + n : std::min(at + n, it->first);
