@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace dravel;
@@ -29,16 +31,24 @@ ReferenceTree SampleTree()
     return tree;
 }
 
+// One search of a table: the search text, the node it starts from, the node it must find.
+struct FindCase {
+    std::string_view needle;
+    int start;
+    int expected;
+};
+
+template <std::size_t N> void ExpectFinds(const ReferenceTree &tree, const FindCase (&cases)[N])
+{
+    for (const FindCase &c : cases)
+        EXPECT_EQ(FindNode(tree, c.needle, c.start), c.expected) << c.needle << " from " << c.start;
+}
+
 TEST(FindNode, FoldsOnlyAToZAndWalksInPreOrder)
 {
     const ReferenceTree tree = SampleTree();
-    struct Case {
-        std::string_view needle;
-        int start;
-        int expected;
-    };
     constexpr int None = ReferenceTree::NoNode;
-    constexpr Case cases[] = {
+    constexpr FindCase cases[] = {
         {"STR", 0, 1},
         {"str", 2, 2},
         {"strcpy", 0, 3},
@@ -64,8 +74,7 @@ TEST(FindNode, FoldsOnlyAToZAndWalksInPreOrder)
         {"xyz", 0, 9},
         {"XY", 8, 9},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(FindNode(tree, c.needle, c.start), c.expected) << c.needle << " from " << c.start;
+    ExpectFinds(tree, cases);
 }
 
 // Long runs of one letter, where trying every position with the whole search text would take
@@ -83,19 +92,13 @@ TEST(FindNode, SearchesLongTextsInTurn)
     ASSERT_EQ(tree.Count(), 7);
     ASSERT_EQ(tree.Text(2).size(), a.size() + 1);
     ASSERT_EQ(tree.TextBegin(2), tree.TextEnd(2)); // kept outside the pool
-    struct Case {
-        std::string_view needle;
-        int start;
-        int expected;
-    };
     constexpr int None = ReferenceTree::NoNode;
-    constexpr Case cases[] = {
+    constexpr FindCase cases[] = {
         {"AX", 0, 2},     {"ab", 0, 3},     {"ab", 4, 5},     {"bb", 0, 4},
         {"bb", 5, 5},     {"yab", 0, 5},    {"abb", 0, 5},    {"bc", 0, 6},
         {"bbb", 6, None}, {"xab", 0, None}, {"bya", 0, None}, {"h", 3, None},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(FindNode(tree, c.needle, c.start), c.expected) << c.needle << " from " << c.start;
+    ExpectFinds(tree, cases);
 }
 
 TEST(FindNode, LongRunsOfOneLetter)
