@@ -22,4 +22,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # ctest and gtest_discover_tests start every test program through wine.
 find_program(DRAVEL_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${DRAVEL_WINE})
+# DRAVEL_WINE is started by tests/wine-start.sh, which retries a start that failed in wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/wine-start.sh ${DRAVEL_WINE})
