@@ -33,8 +33,7 @@ void ReferenceTree::ShrinkToFit()
     meta_.ShrinkToFit();
     pool_.ShrinkToFit();
     // An image no text lies in is given back.
-    if (image_ && std::none_of(longTexts_.begin(), longTexts_.end(),
-                               [&](const LongText &t) { return t.bytes == image_; }))
+    if (image_ && !TextsInImage())
         image_.reset();
 }
 
@@ -147,8 +146,7 @@ void ReferenceTree::AppendPendingAt(std::string_view piece, std::uint64_t at)
         throw Failure("Unable to insert an item");
     const std::size_t offset = FileImageGap + static_cast<std::size_t>(at);
     if (pendingInImage_) {
-        if (offset == pendingTo_ &&
-            (PutInImage(piece, offset) || (LeavePreviousImage() && PutInImage(piece, offset)))) {
+        if (offset == pendingTo_ && PutInThisLoadsImage(piece, offset)) {
             pendingTo_ = offset + piece.size();
             return;
         }
@@ -168,7 +166,7 @@ void ReferenceTree::AppendPendingAt(std::string_view piece, std::uint64_t at)
     const std::size_t size = inPool + piece.size();
     if (runContiguous_ && size >= LongTextMin) {
         const std::string_view run(pool_.Data() + Texts().size(), size);
-        if (PutInImage(run, runFrom_) || (LeavePreviousImage() && PutInImage(run, runFrom_))) {
+        if (PutInThisLoadsImage(run, runFrom_)) {
             pool_.Truncate(Texts().size());
             pendingInImage_ = true;
             pendingFrom_ = runFrom_;
@@ -209,14 +207,25 @@ bool ReferenceTree::PutInImage(std::string_view piece, std::size_t offset)
     return true;
 }
 
+// Puts piece at offset in the image, or, where the last load's image holds other bytes there,
+// in an image of this load's own while that can still be made.
+bool ReferenceTree::PutInThisLoadsImage(std::string_view piece, std::size_t offset)
+{
+    return PutInImage(piece, offset) || (LeavePreviousImage() && PutInImage(piece, offset));
+}
+
+bool ReferenceTree::TextsInImage() const
+{
+    return std::any_of(longTexts_.begin(), longTexts_.end(),
+                       [&](const LongText &t) { return t.bytes == image_; });
+}
+
 // The file differs from the last load's image that the texts are compared with: while no text
 // of this load lies in it, the load goes on in an image of its own, so that the raw lines read
 // next can take it (the last load's lines keep theirs until then). False when one does.
 bool ReferenceTree::LeavePreviousImage()
 {
-    if (!image_ || readOnlyEnd_ == FileImageGap ||
-        std::any_of(longTexts_.begin(), longTexts_.end(),
-                    [&](const LongText &t) { return t.bytes == image_; }))
+    if (!image_ || readOnlyEnd_ == FileImageGap || TextsInImage())
         return false;
     auto own = std::make_shared<Storage>();
     own->AllocateAligned(std::max(pendingInImage_ ? pendingTo_ : 0, FileImageGap + imageSize_));

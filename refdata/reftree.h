@@ -180,6 +180,9 @@ private:
     // Adds the node whose text is the one gathered, in the room MakeRoomFor made.
     int LinkPending(int parent, int level, int record);
     bool PutInImage(std::string_view piece, std::size_t offset);
+    bool PutInThisLoadsImage(std::string_view piece, std::size_t offset);
+    // Whether a long text of this tree lies in the image.
+    bool TextsInImage() const;
     bool LeavePreviousImage();
     void MovePendingToPool();
     void ForgetPendingInImage() noexcept;
